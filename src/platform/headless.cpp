@@ -1,0 +1,239 @@
+#include "platform/headless.h"
+
+#include "platform/desktop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 240;
+// The seed every headless run starts from, so that runs repeat exactly.
+constexpr unsigned FIXED_SEED = 12345;
+
+handheld_pad_state pad_state_from_controls(unsigned controls)
+{
+    handheld_pad_state state;
+    state.left = controls & PAD_LEFT;
+    state.right = controls & PAD_RIGHT;
+    state.up = controls & PAD_UP;
+    state.down = controls & PAD_DOWN;
+    const unsigned BUTTON_BITS[HANDHELD_BUTTONS] = {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK};
+    for (int i = 0; i < HANDHELD_BUTTONS; i++)
+        state.buttons[i] = (controls & BUTTON_BITS[i]) ? 1 : 0;
+    return state;
+}
+
+} // namespace
+
+input_script &input_script::hold(unsigned controls, int ms, std::vector<int> keys)
+{
+    steps.push_back(step{ms, controls, std::move(keys)});
+    total_ms += ms;
+    return *this;
+}
+
+const input_script::step *input_script::at(long t) const
+{
+    long start = 0;
+    for (const step &s : steps) {
+        if (t < start + s.ms)
+            return &s;
+        start += s.ms;
+    }
+    return nullptr;
+}
+
+long fade_duration_ms(int speed)
+{
+    // The library moves a fade on by speed/2 of 64 levels per 70 Hz retrace.
+    if (speed < 1)
+        speed = 1;
+    long retraces = (128 + speed - 1) / speed;
+    return retraces * 1000 / 70;
+}
+
+headless_platform::headless_platform(input_script s) : script(std::move(s)) {}
+
+headless_platform::~headless_platform()
+{
+    if (screen_owned && screen) {
+        destroy_bitmap(screen);
+        screen = nullptr;
+    }
+}
+
+void headless_platform::record(const std::string &text)
+{
+    platform_event event{clock_ms, text};
+    if (on_event)
+        on_event(event);
+    log.push_back(std::move(event));
+}
+
+std::string headless_platform::name_of(const void *object) const
+{
+    if (!object_index)
+        return "?";
+    int index = object_index(object);
+    return index < 0 ? "?" : std::to_string(index);
+}
+
+void headless_platform::end_if_script_over() const
+{
+    if (clock_ms >= script.length())
+        throw game_left{};
+}
+
+bool headless_platform::start_library()
+{
+    record("start_library");
+    if (!display_available)
+        return false;
+    return install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
+}
+
+bool headless_platform::open_screen()
+{
+    record("open_screen");
+    set_color_depth(8);
+    screen = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!screen)
+        return false;
+    screen_owned = true;
+    clear_bitmap(screen);
+    return true;
+}
+
+void headless_platform::stop_library()
+{
+    record("stop_library");
+    if (screen_owned && screen) {
+        destroy_bitmap(screen);
+        screen = nullptr;
+        screen_owned = false;
+    }
+    timer_callback = nullptr;
+    allegro_exit();
+}
+
+void headless_platform::run_launcher()
+{
+    // There is no launcher here: carry on as the handheld does when it is missing.
+    record("run_launcher /usr/gp2x/gp2xmenu");
+}
+
+void headless_platform::advance(long ms)
+{
+    long until = clock_ms + ms;
+    // The energy tick fires on the virtual clock as the real timer would.
+    while (timer_callback && timer_next_ms <= until) {
+        clock_ms = timer_next_ms;
+        timer_next_ms += timer_period_ms;
+        timer_callback();
+    }
+    clock_ms = until;
+}
+
+void headless_platform::rest(int ms)
+{
+    end_if_script_over();
+    advance(ms);
+}
+
+void headless_platform::install_int(void (*callback)(), int ms)
+{
+    record("install_int " + std::to_string(ms));
+    // Installing the running callback again keeps its rhythm.
+    if (timer_callback == callback && timer_period_ms == ms)
+        return;
+    timer_callback = callback;
+    timer_period_ms = ms > 0 ? ms : 1;
+    timer_next_ms = clock_ms + timer_period_ms;
+}
+
+void headless_platform::remove_int(void (*callback)())
+{
+    record("remove_int");
+    if (timer_callback == callback)
+        timer_callback = nullptr;
+}
+
+void headless_platform::poll_joystick()
+{
+    end_if_script_over();
+    const input_script::step *step = script.at(clock_ms);
+    pad_state_from_controls(step ? step->controls : 0).write_to(joy[0]);
+}
+
+bool headless_platform::key_down(int scancode)
+{
+    const input_script::step *step = script.at(clock_ms);
+    if (!step)
+        return false;
+    for (int code : step->keys)
+        if (code == scancode)
+            return true;
+    return false;
+}
+
+void headless_platform::frame_presented()
+{
+    frame_count++;
+    if (on_frame && !on_frame(screen))
+        throw game_left{};
+}
+
+void headless_platform::set_palette(const RGB *palette)
+{
+    record("set_palette");
+    ::set_palette(palette);
+}
+
+void headless_platform::fade_in(const RGB *palette, int speed)
+{
+    record("fade_in " + std::to_string(speed));
+    advance(fade_duration_ms(speed));
+    ::set_palette(palette);
+}
+
+void headless_platform::fade_out(int speed)
+{
+    record("fade_out " + std::to_string(speed));
+    advance(fade_duration_ms(speed));
+    ::set_palette(black_palette);
+}
+
+void headless_platform::set_volume(int digital, int midi)
+{
+    record("set_volume " + std::to_string(digital) + " " + std::to_string(midi));
+}
+
+void headless_platform::play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop)
+{
+    record("play_sample " + name_of(sample) + " " + std::to_string(volume) + " " + std::to_string(pan) + " " +
+           std::to_string(frequency) + (loop ? " loop" : " once"));
+}
+
+void headless_platform::stop_sample(SAMPLE *sample)
+{
+    record("stop_sample " + name_of(sample));
+}
+
+void headless_platform::play_midi(MIDI *music, bool loop)
+{
+    record("play_midi " + name_of(music) + (loop ? " loop" : " once"));
+}
+
+void headless_platform::stop_midi()
+{
+    record("stop_midi");
+}
+
+void headless_platform::seed_random()
+{
+    record("seed_random");
+    std::srand(FIXED_SEED);
+}

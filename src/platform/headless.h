@@ -1,0 +1,125 @@
+#pragma once
+// The headless back end: no display, a memory bitmap as the screen, a virtual
+// clock that rests and fades advance, joystick 0 and keys from a script over
+// virtual time, a log of every sound, music and device call, a fixed seed.
+// The test harness drives the real game loops with it.
+
+#include "platform/platform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Controls of the handheld, as bits of one script step.
+enum control_bits : unsigned {
+    PAD_LEFT = 1u << 0,
+    PAD_RIGHT = 1u << 1,
+    PAD_UP = 1u << 2,
+    PAD_DOWN = 1u << 3,
+    BTN_B = 1u << 4,
+    BTN_X = 1u << 5,
+    BTN_Y = 1u << 6,
+    BTN_A = 1u << 7,
+    BTN_R = 1u << 8,
+    BTN_L = 1u << 9,
+    BTN_CLICK = 1u << 10,
+};
+
+// Input over virtual time: each step holds its controls and keys for a while.
+class input_script {
+public:
+    struct step {
+        int ms;                 // how long the step lasts
+        unsigned controls;      // control_bits held
+        std::vector<int> keys;  // Allegro KEY_* codes held
+    };
+
+    input_script &hold(unsigned controls, int ms, std::vector<int> keys = {});
+    input_script &idle(int ms) { return hold(0, ms); }
+    // Holds the controls briefly, then lets go for as long: one clean press.
+    input_script &tap(unsigned controls, int ms = 40) { return hold(controls, ms).idle(ms); }
+
+    // The step in force at virtual time t, or null once the script has run out.
+    const step *at(long t) const;
+    long length() const { return total_ms; }
+
+private:
+    std::vector<step> steps;
+    long total_ms = 0;
+};
+
+// One call the game made, stamped with the virtual time it was made at.
+struct platform_event {
+    long time_ms;       // virtual time
+    std::string text;   // e.g. "rest 500", "play_midi 47 loop", "play_sample 19 255 127 1000 once"
+};
+
+class headless_platform : public platform_backend {
+public:
+    explicit headless_platform(input_script script);
+    ~headless_platform() override;
+
+    // --- what a test sets up before the run
+    // Called for every presented frame with the screen; return false to end the run.
+    std::function<bool(BITMAP *screen)> on_frame;
+    // Called with every event just before the call takes effect.
+    std::function<void(const platform_event &)> on_event;
+    // Names samples and music by their datafile index (else "?").
+    std::function<int(const void *object)> object_index;
+    // Pretend there is no display: the library cannot start.
+    bool display_available = true;
+
+    // --- what a test reads afterwards
+    const std::vector<platform_event> &events() const { return log; }
+    long now() const { return clock_ms; }
+    int frames_presented() const { return frame_count; }
+
+    // --- the back end
+    bool start_library() override;
+    void install_keyboard() override { record("install_keyboard"); }
+    void install_joystick() override { record("install_joystick"); }
+    void install_timer() override { record("install_timer"); }
+    bool open_screen() override;
+    void install_sound() override { record("install_sound"); }
+    void stop_library() override;
+    void run_launcher() override;
+
+    void rest(int ms) override;
+    void install_int(void (*callback)(), int ms) override;
+    void remove_int(void (*callback)()) override;
+
+    void poll_joystick() override;
+    bool key_down(int scancode) override;
+
+    void frame_presented() override;
+    void set_palette(const RGB *palette) override;
+    void fade_in(const RGB *palette, int speed) override;
+    void fade_out(int speed) override;
+
+    void set_volume(int digital, int midi) override;
+    void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override;
+    void stop_sample(SAMPLE *sample) override;
+    void play_midi(MIDI *music, bool loop) override;
+    void stop_midi() override;
+
+    void seed_random() override;
+
+private:
+    void record(const std::string &text);
+    void advance(long ms);
+    void end_if_script_over() const;
+    std::string name_of(const void *object) const;
+
+    input_script script;
+    std::vector<platform_event> log;
+    long clock_ms = 0;                    // virtual milliseconds since the run began
+    int frame_count = 0;                  // frames presented so far
+    void (*timer_callback)() = nullptr;   // the one installed interval callback
+    int timer_period_ms = 0;              // its period
+    long timer_next_ms = 0;               // virtual time of its next call
+    bool screen_owned = false;            // `screen` is our memory bitmap
+};
+
+// The virtual duration of a fade at the given speed, as the library's 70 Hz
+// retrace counter would make it.
+long fade_duration_ms(int speed);

@@ -1,0 +1,87 @@
+#pragma once
+// The stand-in for the handheld: everything that touches time, input devices,
+// sound and music output, the timer callback, the random seed and leaving the
+// process goes through here. Game code draws on bitmaps with Allegro itself,
+// but never reads the clock or a device directly.
+//
+// Two back ends implement it: the desktop one (a real window, the real timer,
+// keyboard and gamepad) and the headless one used by the tests (no display,
+// a virtual clock, scripted input, a log of everything played).
+
+#include <allegro.h>
+
+// Thrown by a back end when the run has to end from wherever the game is:
+// the window's close button on the desktop, or a test script that ran out.
+// The entry point catches it and shuts down as "Ende" does.
+struct game_left {};
+
+class platform_backend {
+public:
+    virtual ~platform_backend() = default;
+
+    // Library and devices, in start-up order. Failures are reported by the
+    // result where the game cannot go on without the device.
+    virtual bool start_library() = 0;
+    virtual void install_keyboard() = 0;
+    virtual void install_joystick() = 0;
+    virtual void install_timer() = 0;
+    // Leaves `screen` pointing at a 320x240 8-bit bitmap the game draws on.
+    virtual bool open_screen() = 0;
+    virtual void install_sound() = 0;
+    // Shuts the library down (closes the window, ends all output).
+    virtual void stop_library() = 0;
+    // Replaces the process with the handheld's launcher; returns only when
+    // that could not be done.
+    virtual void run_launcher() = 0;
+
+    virtual void rest(int ms) = 0;
+    virtual void install_int(void (*callback)(), int ms) = 0;
+    virtual void remove_int(void (*callback)()) = 0;
+
+    // Fills joy[0] (one stick, seven buttons) from whatever stands for the pad.
+    virtual void poll_joystick() = 0;
+    // State of one entry of the keyboard (Allegro KEY_* code).
+    virtual bool key_down(int scancode) = 0;
+
+    // Called after a complete frame was copied to `screen`.
+    virtual void frame_presented() = 0;
+    virtual void set_palette(const RGB *palette) = 0;
+    virtual void fade_in(const RGB *palette, int speed) = 0;
+    virtual void fade_out(int speed) = 0;
+
+    virtual void set_volume(int digital, int midi) = 0;
+    virtual void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) = 0;
+    virtual void stop_sample(SAMPLE *sample) = 0;
+    virtual void play_midi(MIDI *music, bool loop) = 0;
+    virtual void stop_midi() = 0;
+
+    virtual void seed_random() = 0;
+};
+
+// Chooses the back end for the rest of the run; the program's entry picks the
+// desktop, the test harness picks the headless one.
+void platform_select(platform_backend *backend);
+platform_backend &platform();
+
+// The calls game code makes. They forward to the chosen back end.
+inline void sys_rest(int ms) { platform().rest(ms); }
+inline void sys_poll_joystick() { platform().poll_joystick(); }
+inline bool sys_key_down(int scancode) { return platform().key_down(scancode); }
+inline void sys_set_palette(const RGB *palette) { platform().set_palette(palette); }
+inline void sys_fade_in(const RGB *palette, int speed) { platform().fade_in(palette, speed); }
+inline void sys_fade_out(int speed) { platform().fade_out(speed); }
+inline void sys_set_volume(int digital, int midi) { platform().set_volume(digital, midi); }
+inline void sys_play_midi(MIDI *music, bool loop) { platform().play_midi(music, loop); }
+inline void sys_stop_midi() { platform().stop_midi(); }
+inline void sys_stop_sample(SAMPLE *sample) { platform().stop_sample(sample); }
+inline void sys_install_int(void (*callback)(), int ms) { platform().install_int(callback, ms); }
+inline void sys_remove_int(void (*callback)()) { platform().remove_int(callback); }
+
+// Every sample of the game is played centred at its own rate.
+inline void sys_play_sample(SAMPLE *sample, int volume, bool loop = false)
+{
+    platform().play_sample(sample, volume, 127, 1000, loop);
+}
+
+// The desktop back end (platform/desktop.cpp).
+platform_backend *desktop_backend();

@@ -1,0 +1,73 @@
+#include "shell/present.h"
+
+#include "platform/platform.h"
+#include "shell/startup.h"
+
+int palette_cycling = 0;
+int cycle_frame_counter = 0;
+int cycle_channels[CYCLE_CHANNELS] = {};
+int cycle_direction = 0;
+PALETTE work_palette;
+
+// Where each channel starts when a campaign begins.
+static const int CHANNEL_START[CYCLE_CHANNELS] = {48, 49, 50, 51, 52, 63, 216, 217, 218, 219, 220, 16, 20};
+
+void present_frame()
+{
+    if (palette_cycling) {
+        cycle_frame_counter++;
+        if (cycle_frame_counter > 10) {
+            cycle_frame_counter = 0;
+            cycle_palette();
+        }
+    }
+    blit(back_buffer, screen, 0, 0, 0, 20, 320, 200);
+    platform().frame_presented();
+}
+
+void erase_bitmap(BITMAP *bmp)
+{
+    clear_bitmap(bmp);
+}
+
+int init_palette_cycling()
+{
+    for (int i = 0; i < CYCLE_CHANNELS; i++)
+        cycle_channels[i] = CHANNEL_START[i];
+    cycle_direction = 1;
+    return 0;
+}
+
+// Moves a channel one entry on within [first, last], wrapping to first.
+static void advance_wrapping(int channel, int first, int last, int destination)
+{
+    cycle_channels[channel]++;
+    if (cycle_channels[channel] > last)
+        cycle_channels[channel] = first;
+    work_palette[destination] = work_palette[cycle_channels[channel]];
+}
+
+void cycle_palette()
+{
+    // Five neighbours run through the blue ramp 48..58 one entry apart.
+    for (int channel = 0; channel <= 4; channel++)
+        advance_wrapping(channel, 48, 58, 255 - channel);
+    advance_wrapping(5, 64, 72, 250);
+    // Five more run through the warm ramp 216..223.
+    for (int channel = 6; channel <= 10; channel++)
+        advance_wrapping(channel, 216, 223, 253 - channel);
+
+    // Two ping-pong channels share one direction; the second moves after the
+    // first has turned it, so it swings over 19..25 rather than 16..22.
+    cycle_channels[11] += cycle_direction;
+    if (cycle_channels[11] > 21)
+        cycle_direction = -1;
+    if (cycle_channels[11] <= 16)
+        cycle_direction = 1;
+    work_palette[240] = work_palette[cycle_channels[11]];
+
+    cycle_channels[12] += cycle_direction;
+    work_palette[241] = work_palette[cycle_channels[12]];
+
+    sys_set_palette(work_palette);
+}

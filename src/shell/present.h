@@ -1,0 +1,23 @@
+#pragma once
+// Showing the back buffer on the handheld screen, and the palette cycling
+// that makes the campaign's stars and lights shimmer.
+
+#include <allegro.h>
+
+constexpr int CYCLE_CHANNELS = 13;
+
+extern int palette_cycling;                    // non-zero: present_frame advances the cycling
+extern int cycle_frame_counter;                // frames presented since the last cycling step
+extern int cycle_channels[CYCLE_CHANNELS];     // palette entry each channel copies from now
+extern int cycle_direction;                    // +1 or -1, shared by the two ping-pong channels
+extern PALETTE work_palette;                   // tbild.pcx's palette, edited in place by the cycling
+
+// Copies back_buffer to the screen at (0, 20); every 11th call while cycling is on
+// also steps the palette.
+void present_frame();
+// Clears a bitmap to palette index 0.
+void erase_bitmap(BITMAP *bmp);
+// Puts the cycling channels at their start values; returns 0.
+int init_palette_cycling();
+// One cycling step, then the whole palette is set from work_palette.
+void cycle_palette();
