@@ -1,0 +1,130 @@
+#include "harness.h"
+
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::string game_folder()
+{
+    return VELTRANO_GAME_DIR;
+}
+
+scratch_folder::scratch_folder()
+{
+    previous = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "veltrano-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
+    dir = pattern;
+    fs::current_path(dir);
+}
+
+scratch_folder::~scratch_folder()
+{
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+    fs::remove_all(dir, ignored);
+}
+
+void scratch_folder::add_game_files() const
+{
+    for (const char *name : {"veltrano.dat", "tbild.pcx"})
+        fs::create_symlink(fs::path(game_folder()) / name, fs::path(dir) / name);
+}
+
+std::string scratch_folder::read(const std::string &name) const
+{
+    std::ifstream in(fs::path(dir) / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool scratch_folder::exists(const std::string &name) const
+{
+    return fs::exists(fs::path(dir) / name);
+}
+
+game_run::game_run(input_script script) : platform(std::move(script))
+{
+    folder.add_game_files();
+    platform.object_index = [](const void *object) {
+        if (!game_data)
+            return -1;
+        for (int i = 0; game_data[i].type != DAT_END; i++)
+            if (game_data[i].dat == object)
+                return i;
+        return -1;
+    };
+    platform_select(&platform);
+}
+
+game_run::~game_run() = default;
+
+int game_run::run()
+{
+    return veltrano_main();
+}
+
+std::vector<std::string> game_run::events_starting(const std::vector<std::string> &prefixes) const
+{
+    std::vector<std::string> found;
+    for (const platform_event &event : platform.events())
+        for (const std::string &prefix : prefixes)
+            if (event.text.rfind(prefix, 0) == 0) {
+                found.push_back(event.text);
+                break;
+            }
+    return found;
+}
+
+int game_run::find_event(const std::string &text, int from) const
+{
+    const auto &events = platform.events();
+    for (int i = from; i < static_cast<int>(events.size()); i++)
+        if (events[i].text == text)
+            return i;
+    return -1;
+}
+
+input_script through_title()
+{
+    input_script script;
+    // Loading screen: 2000 + 6 x 500 ms of pauses, then "Beliebige Taste".
+    script.idle(5200).tap(BTN_B, 100);
+    // The joke lines, the black second and the fade-in take about 4.9 s.
+    script.idle(5200).tap(BTN_B, 100);
+    // The fade-out.
+    script.idle(2000);
+    return script;
+}
+
+BITMAP *copy_of(BITMAP *bmp)
+{
+    BITMAP *copy = create_bitmap_ex(bitmap_color_depth(bmp), bmp->w, bmp->h);
+    blit(bmp, copy, 0, 0, 0, 0, bmp->w, bmp->h);
+    return copy;
+}
+
+int count_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h)
+{
+    int count = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (getpixel(bmp, i, j) == colour)
+                count++;
+    return count;
+}
+
+bool has_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h)
+{
+    return count_colour_in(bmp, colour, x, y, w, h) > 0;
+}

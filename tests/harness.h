@@ -1,0 +1,60 @@
+#pragma once
+// Runs the real game headless: a fresh working folder holding the built
+// veltrano.dat and tbild.pcx, the headless back end with a script, and
+// helpers to read what the run did.
+
+#include "platform/headless.h"
+
+#include <allegro.h>
+
+#include <string>
+#include <vector>
+
+// A folder of its own for one test, entered for the test's life and removed after.
+class scratch_folder {
+public:
+    scratch_folder();
+    ~scratch_folder();
+    const std::string &path() const { return dir; }
+    // Links the game folder's veltrano.dat and tbild.pcx in.
+    void add_game_files() const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+
+private:
+    std::string dir;
+    std::string previous;
+};
+
+// One headless run of the whole program.
+class game_run {
+public:
+    explicit game_run(input_script script);
+    ~game_run();
+
+    // Runs the program from start-up until it leaves; returns its exit status.
+    int run();
+
+    headless_platform platform;
+    scratch_folder folder;
+
+    // The events whose text starts with one of the prefixes, in order.
+    std::vector<std::string> events_starting(const std::vector<std::string> &prefixes) const;
+    // Index of the first event whose text equals `text` at or after `from`, or -1.
+    int find_event(const std::string &text, int from = 0) const;
+};
+
+// The script that gets through the loading screen and the title quickly:
+// a press for "Beliebige Taste", the joke lines, the title's fade, a press to leave it.
+input_script through_title();
+
+// Path of the built game folder.
+std::string game_folder();
+
+// A copy of the screen for later inspection (caller destroys it).
+BITMAP *copy_of(BITMAP *bmp);
+
+// True when any pixel of colour `colour` lies in the rectangle.
+bool has_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h);
+// Number of pixels of colour `colour` in the rectangle.
+int count_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h);
