@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine.
+#   ./run.sh play   installs what is missing, builds, starts the game
+#   ./run.sh test   installs what is missing, builds, runs every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(g++ cmake make pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
+          clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # dir, extra cmake arguments...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+play)
+    install_missing
+    build build
+    cd build/game && exec ./veltrano
+    ;;
+test)
+    install_missing
+    build build -DVELTRANO_BENCHMARKS=ON
+    (cd build && ctest --output-on-failure -j "$jobs")
+    # The headless tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+    build build-sanitize -DVELTRANO_SANITIZE=ON
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless)
+    # The slot-file readers under libFuzzer for a bounded time.
+    build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON -DVELTRANO_TESTS=ON
+    (cd build-fuzz && ctest --output-on-failure -L fuzz)
+    ;;
+*)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac

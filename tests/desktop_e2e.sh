@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Boots the real game in a real window under Xvfb: checks the loading screen,
+# the title, walks the main menu to "Ende" with the arrow keys and checks that
+# the game left with status 0.
+# Usage: desktop_e2e.sh <game folder>
+set -u
+game_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp "$game_dir/veltrano" "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$work/"
+
+# A display of our own.
+for n in $(seq 90 130); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+(cd "$work" && exec ./veltrano) >"$work/out.log" 2>&1 &
+game_pid=$!
+
+wid=""
+for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$game_pid" 2>/dev/null | tail -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window appeared"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+
+# The window is the 320x240 screen scaled 3x on a 1024x768 desktop.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 960x720"
+
+shot() { import -window root "$work/$1.png"; }
+# Pixels of one colour in a part of the window (window-relative, in window pixels).
+count_colour() { # name colour x y w h
+    convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 12% -fill black +opaque "$2" \
+        -fill white -opaque "$2" -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
+# About 4 s in, the yellow loading lines stand at rows 20..70 (x3 in the window).
+sleep 4
+shot loading
+yellow=$(count_colour loading 'rgb(255,255,85)' 15 60 690 150)
+[ "${yellow:-0}" -gt 500 ] || fail "loading text not shown (yellow pixels: $yellow)"
+echo "loading screen: $yellow yellow pixels"
+
+# "Beliebige Taste zum Starten druecken!" comes after the remaining pauses.
+sleep 4
+xdotool keydown space; sleep 0.3; xdotool keyup space
+# The joke lines (2 s), a black second, then the title fades in (about 1.9 s).
+sleep 6
+shot title
+colours=$(convert "$work/title.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)
+[ "${colours:-0}" -gt 8 ] || fail "title not shown ($colours colours)"
+echo "title: $colours colours"
+
+press() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.25; }
+press space          # leave the title; it fades out
+sleep 2.5
+shot menu
+press Down
+press Down
+shot ende
+highlighted=$(count_colour ende "rgb(255,255,85)" 330 480 150 45)
+[ "${highlighted:-0}" -gt 50 ] || fail "\"Ende\" is not highlighted ($highlighted)"
+press Return
+
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not leave after \"Ende\""
+wait "$game_pid"
+status=$?
+[ "$status" = 0 ] || fail "exit status $status"
+[ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt has $(wc -l < "$work/log.txt") lines"
+echo "left with status 0"
+echo "PASS"
