@@ -188,11 +188,11 @@ Piece parse_midi(const Bytes& b) {
     std::uint32_t tempo = 500000, from = 0;
     for (auto& [tick, us] : tempos) {
         if (tick >= last) break;
-        p.seconds += (tick - from) * tempo / 1e6 / p.division;
+        p.seconds += static_cast<double>(tick - from) * tempo / 1e6 / p.division;
         from = tick;
         tempo = us;
     }
-    p.seconds += (last - from) * tempo / 1e6 / p.division;
+    p.seconds += static_cast<double>(last - from) * tempo / 1e6 / p.division;
     return p;
 }
 

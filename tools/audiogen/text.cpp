@@ -1,5 +1,6 @@
 #include "text.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -25,8 +26,13 @@ std::vector<SourceLine> split_lines(const std::string& text) {
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        std::string::size_type hash = raw.find('#');
-        if (hash != std::string::npos) raw.erase(hash);
+        // '#' opens a comment only at the start of a word, so f#4 stays a note.
+        for (std::string::size_type i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) {
+                raw.erase(i);
+                break;
+            }
+        }
         std::istringstream words(raw);
         SourceLine line;
         line.number = number;

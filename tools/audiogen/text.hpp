@@ -22,7 +22,8 @@ struct SourceLine {
 // Reads a whole file; throws SourceError when it cannot be opened.
 std::string read_file(const std::string& path);
 
-// Splits text into its non-blank lines; '#' starts a comment up to the line end.
+// Splits text into its non-blank lines; a word starting with '#' starts a comment
+// up to the line end.
 std::vector<SourceLine> split_lines(const std::string& text);
 
 // Parses a decimal number; throws SourceError naming file and line when it is not one.
