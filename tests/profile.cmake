@@ -1,0 +1,18 @@
+# Tests of the profiles: the slot files (unit), the new game and the weapons
+# shop driven headless (scenario), and a fuzz target for the two slot readers.
+
+# Slot files: no game files needed.
+add_executable(profile_tests ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
+target_link_libraries(profile_tests PRIVATE veltrano_harness GTest::gtest_main)
+gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
+
+if(VELTRANO_FUZZ)
+  # Needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON.
+  # The readers are compiled into the target itself so that libFuzzer sees their branches.
+  add_executable(fuzz_slot_readers
+    ${CMAKE_CURRENT_LIST_DIR}/fuzz_slot_readers.cpp
+    ${PROJECT_SOURCE_DIR}/src/profile/profile.cpp)
+  target_compile_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_slot_readers PRIVATE veltrano_core)
+endif()
