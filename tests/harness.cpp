@@ -107,24 +107,29 @@ input_script through_title()
     return script;
 }
 
-BITMAP *copy_of(BITMAP *bmp)
+pixels::pixels(BITMAP *bmp, int x, int y, int width, int height)
+    : w(width < 0 ? bmp->w : width), h(height < 0 ? bmp->h : height), data(static_cast<size_t>(w) * h)
 {
-    BITMAP *copy = create_bitmap_ex(bitmap_color_depth(bmp), bmp->w, bmp->h);
-    blit(bmp, copy, 0, 0, 0, 0, bmp->w, bmp->h);
-    return copy;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            data[static_cast<size_t>(j) * w + i] = static_cast<unsigned char>(getpixel(bmp, x + i, y + j));
 }
 
-int count_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h)
+int count_colour_in(const pixels &p, int colour, int x, int y, int w, int h)
 {
     int count = 0;
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++)
-            if (getpixel(bmp, i, j) == colour)
+    for (int j = y; j < y + h && j < p.h; j++)
+        for (int i = x; i < x + w && i < p.w; i++)
+            if (p.at(i, j) == colour)
                 count++;
     return count;
 }
 
-bool has_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h)
+int differing_pixels(BITMAP *expected, const pixels &actual, int x, int y)
 {
-    return count_colour_in(bmp, colour, x, y, w, h) > 0;
+    int differing = 0;
+    for (int j = 0; j < expected->h; j++)
+        for (int i = 0; i < expected->w; i++)
+            differing += getpixel(expected, i, j) != actual.at(x + i, y + j);
+    return differing;
 }

@@ -51,10 +51,24 @@ input_script through_title();
 // Path of the built game folder.
 std::string game_folder();
 
-// A copy of the screen for later inspection (caller destroys it).
-BITMAP *copy_of(BITMAP *bmp);
+// A copy of a bitmap's pixels that outlives the library (bitmaps do not:
+// the run shuts Allegro down before the test looks at what it kept).
+struct pixels {
+    explicit pixels(BITMAP *bmp, int x = 0, int y = 0, int w = -1, int h = -1);
+    int at(int x, int y) const { return data[y * w + x]; }
+    int w, h;
+    std::vector<unsigned char> data;
+};
 
-// True when any pixel of colour `colour` lies in the rectangle.
-bool has_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h);
 // Number of pixels of colour `colour` in the rectangle.
-int count_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h);
+int count_colour_in(const pixels &p, int colour, int x, int y, int w, int h);
+inline int count_colour_in(BITMAP *bmp, int colour, int x, int y, int w, int h)
+{
+    return count_colour_in(pixels(bmp), colour, x, y, w, h);
+}
+template <typename Picture> bool has_colour_in(const Picture &p, int colour, int x, int y, int w, int h)
+{
+    return count_colour_in(p, colour, x, y, w, h) > 0;
+}
+// Pixels that differ between the bitmap and the copy placed at (x, y) of it.
+int differing_pixels(BITMAP *expected, const pixels &actual, int x = 0, int y = 0);

@@ -33,16 +33,21 @@ struct menu_frame {
     long time_ms;
     std::string heading;   // the menu whose heading is drawn
     int highlighted;       // 1-based item drawn in the highlight colour, 0 if none
-    BITMAP *shot;          // the back-buffer part of the screen
+    pixels shot;           // the back-buffer part of the screen
 };
 
-bool heading_shown(BITMAP *bb, const char *heading)
+// The heading's box shows exactly this heading.
+bool heading_shown(const pixels &bb, const char *heading)
 {
-    int w = text_length(menu_font(), heading);
-    return count_colour_in(bb, 4, 110, 5, w, text_height(menu_font())) > 0;
+    BITMAP *expected = create_bitmap(text_length(menu_font(), heading), text_height(menu_font()));
+    clear_to_color(expected, 1);
+    textout_ex(expected, menu_font(), heading, 0, 0, 4, -1);
+    bool shown = differing_pixels(expected, bb, 110, 5) == 0;
+    destroy_bitmap(expected);
+    return shown;
 }
 
-int highlighted_item(BITMAP *bb, const item_box *items, int count)
+int highlighted_item(const pixels &bb, const item_box *items, int count)
 {
     int found = 0;
     for (int i = 0; i < count; i++) {
@@ -62,8 +67,7 @@ public:
     explicit menu_run(input_script script) : run(std::move(script))
     {
         run.platform.on_frame = [this](BITMAP *scr) {
-            BITMAP *bb = create_bitmap(320, 200);
-            blit(scr, bb, 0, 20, 0, 0, 320, 200);
+            pixels bb(scr, 0, 20, 320, 200);
             menu_frame f{run.platform.now(), "", 0, bb};
             if (heading_shown(bb, "SPIELMODUS")) {
                 f.heading = "SPIELMODUS";
@@ -81,12 +85,6 @@ public:
             return true;
         };
     }
-    ~menu_run()
-    {
-        for (menu_frame &f : frames)
-            destroy_bitmap(f.shot);
-    }
-
     // The sequence of (heading, highlight) pairs, with repeats folded.
     std::vector<std::string> walk() const
     {
@@ -124,7 +122,7 @@ input_script menu_script()
 TEST(menus, cursor_wraps_both_ways_in_the_three_and_five_item_menus)
 {
     input_script script = menu_script();
-    script.tap(PAD_UP).tap(PAD_DOWN).tap(PAD_DOWN).tap(PAD_DOWN);   // main: 3, 1, 2 ...
+    script.tap(PAD_UP).tap(PAD_DOWN).tap(PAD_DOWN);                 // main: 3, 1, 2
     script.tap(BTN_B).idle(100);                                    // "Mehrspieler"
     script.tap(BTN_B).idle(100);                                    // "Level 1"
     script.tap(PAD_UP).tap(PAD_DOWN).tap(PAD_UP).tap(PAD_UP);       // modes: 5, 1, 5, 4
@@ -205,11 +203,7 @@ TEST(menus, arena_preview_follows_the_highlight_on_the_next_frame)
         BITMAP *expected = create_bitmap(160, 100);
         stretch_blit(static_cast<BITMAP *>(game_data[BMP_ARENA_1 + f.highlighted - 1].dat), expected, 0, 0, 320,
                      200, 0, 0, 160, 100);
-        int differing = 0;
-        for (int y = 0; y < 100; y++)
-            for (int x = 0; x < 160; x++)
-                differing += getpixel(expected, x, y) != getpixel(f.shot, 150 + x, 50 + y);
-        EXPECT_EQ(differing, 0) << "Level " << f.highlighted;
+        EXPECT_EQ(differing_pixels(expected, f.shot, 150, 50), 0) << "Level " << f.highlighted;
         destroy_bitmap(expected);
         compared++;
     };
@@ -253,26 +247,23 @@ TEST(menus, menu_colours_and_places)
 {
     input_script script = menu_script();
     menu_run m(script);
+    int checked = 0;
+    m.on_menu_frame = [&](const menu_frame &f) {
+        if (f.heading != "AUSWAHL")
+            return;
+        // Exactly what the menu draws: background, heading, items, highlight over item 1.
+        BITMAP *expected = create_bitmap(320, 200);
+        clear_to_color(expected, 1);
+        textout_ex(expected, menu_font(), "AUSWAHL", 110, 5, 4, -1);
+        for (const item_box &item : MAIN)
+            textout_ex(expected, menu_font(), item.text, item.x, item.y, 7, -1);
+        textout_ex(expected, menu_font(), "Einzelspieler", 110, 50, 14, -1);
+        EXPECT_EQ(differing_pixels(expected, f.shot), 0);
+        destroy_bitmap(expected);
+        checked++;
+    };
     m.run.run();
-    ASSERT_FALSE(m.frames.empty());
-    BITMAP *bb = m.frames.back().shot;
-    // Background 1 everywhere outside the texts.
-    EXPECT_EQ(getpixel(bb, 0, 0), 1);
-    EXPECT_EQ(getpixel(bb, 319, 199), 1);
-    EXPECT_EQ(getpixel(bb, 60, 120), 1);
-    // Exactly what the menu draws: heading, items, highlight over item 1.
-    BITMAP *expected = create_bitmap(320, 200);
-    clear_to_color(expected, 1);
-    textout_ex(expected, menu_font(), "AUSWAHL", 110, 5, 4, -1);
-    for (const item_box &item : MAIN)
-        textout_ex(expected, menu_font(), item.text, item.x, item.y, 7, -1);
-    textout_ex(expected, menu_font(), "Einzelspieler", 110, 50, 14, -1);
-    int differing = 0;
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++)
-            differing += getpixel(expected, x, y) != getpixel(bb, x, y);
-    EXPECT_EQ(differing, 0);
-    destroy_bitmap(expected);
+    EXPECT_GT(checked, 0);
 }
 
 TEST(menus, ende_shuts_down_in_order_with_status_zero)

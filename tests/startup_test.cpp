@@ -106,34 +106,26 @@ TEST(start_up, boots_through_the_title_and_leaves_in_order_with_status_zero)
 TEST(start_up, loading_screen_lines_appear_one_by_one_at_their_rows)
 {
     game_run run(through_title_to_end());
-    // The screen as it stood at each long pause.
-    std::vector<BITMAP *> shots;
+    // At each long pause, the screen must show exactly the lines drawn so far,
+    // in the 8x8 font; the first three on the opaque text background.
+    const int lines_shown_at_pause[] = {1, 2, 3, 4, 5, 6, 7, 10, 11};
+    int pause = 0;
     run.platform.on_event = [&](const platform_event &e) {
-        if (e.text.rfind("rest ", 0) == 0 && e.text != "rest 5" && shots.size() < 9)
-            shots.push_back(copy_of(screen));
+        if (e.text.rfind("rest ", 0) != 0 || e.text == "rest 5" || pause >= 9)
+            return;
+        BITMAP *expected = create_bitmap(320, 240);
+        clear_bitmap(expected);
+        for (int line = 0; line < lines_shown_at_pause[pause]; line++) {
+            const loading_line &l = LOADING_LINES[line];
+            textout_ex(expected, font, l.text, 5, l.y, l.colour, line < 3 ? 0 : -1);
+        }
+        EXPECT_EQ(differing_pixels(expected, pixels(screen)), 0)
+            << "at pause " << pause << " (" << LOADING_LINES[lines_shown_at_pause[pause] - 1].text << ")";
+        destroy_bitmap(expected);
+        pause++;
     };
     ASSERT_EQ(run.run(), 0);
-    ASSERT_EQ(shots.size(), 9u);
-
-    // Draw what each pause should show, in the 8x8 font, and compare whole screens.
-    BITMAP *expected = create_bitmap(320, 240);
-    clear_bitmap(expected);
-    const int lines_shown_at_pause[] = {1, 2, 3, 4, 5, 6, 7, 10, 11};
-    int drawn = 0;
-    for (int pause = 0; pause < 9; pause++) {
-        while (drawn < lines_shown_at_pause[pause]) {
-            const loading_line &line = LOADING_LINES[drawn++];
-            textout_ex(expected, font, line.text, 5, line.y, line.colour, drawn <= 3 ? 0 : -1);
-        }
-        int differing = 0;
-        for (int y = 0; y < 240; y++)
-            for (int x = 0; x < 320; x++)
-                differing += getpixel(expected, x, y) != getpixel(shots[pause], x, y);
-        EXPECT_EQ(differing, 0) << "at pause " << pause << " (" << LOADING_LINES[drawn - 1].text << ")";
-    }
-    destroy_bitmap(expected);
-    for (BITMAP *shot : shots)
-        destroy_bitmap(shot);
+    EXPECT_EQ(pause, 9);
 }
 
 TEST(start_up, title_is_presented_under_a_black_palette_before_the_fade)
@@ -149,11 +141,7 @@ TEST(start_up, title_is_presented_under_a_black_palette_before_the_fade)
         for (int i = 0; i < PAL_SIZE; i++)
             EXPECT_EQ(now[i].r + now[i].g + now[i].b, 0) << "entry " << i;
         BITMAP *title = static_cast<BITMAP *>(game_data[BMP_TITLE].dat);
-        int differing = 0;
-        for (int y = 0; y < 200; y++)
-            for (int x = 0; x < 320; x++)
-                differing += getpixel(title, x, y) != getpixel(screen, x, y + 20);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing_pixels(title, pixels(screen), 0, 20), 0);
         EXPECT_EQ(count_colour_in(screen, 0, 0, 0, 320, 20), 320 * 20);
         EXPECT_EQ(count_colour_in(screen, 0, 0, 220, 320, 20), 320 * 20);
     };

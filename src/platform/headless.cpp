@@ -140,6 +140,7 @@ void headless_platform::advance(long ms)
 void headless_platform::rest(int ms)
 {
     end_if_script_over();
+    record("rest " + std::to_string(ms));
     advance(ms);
 }
 
