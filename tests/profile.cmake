@@ -15,4 +15,10 @@ if(VELTRANO_FUZZ)
   target_compile_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_slot_readers PRIVATE veltrano_core)
+  # About 30 seconds of fuzzing; a failing input is kept in fuzz-artifacts/.
+  set(FUZZ_ARTIFACTS ${CMAKE_BINARY_DIR}/fuzz-artifacts)
+  file(MAKE_DIRECTORY ${FUZZ_ARTIFACTS})
+  add_test(NAME fuzz.slot_readers
+           COMMAND fuzz_slot_readers -max_total_time=30 -max_len=64 -artifact_prefix=${FUZZ_ARTIFACTS}/)
+  set_tests_properties(fuzz.slot_readers PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()
