@@ -6,7 +6,7 @@
 set -u
 game_dir=$(cd "$1" && pwd)
 work=$(mktemp -d)
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cp "$game_dir/veltrano" "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$work/"
@@ -26,11 +26,11 @@ game_pid=$!
 
 wid=""
 for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$game_pid" 2>/dev/null | tail -1)
+    wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
     [ -n "$wid" ] && break
     sleep 0.1
 done
-[ -n "$wid" ] || fail "no window appeared"
+[ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
 xdotool windowfocus --sync "$wid" 2>/dev/null
 
 # The window is the 320x240 screen scaled 3x on a 1024x768 desktop.
@@ -38,6 +38,11 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 960x720"
 
 shot() { import -window root "$work/$1.png"; }
+# The second most frequent colour of a part of the window: the text on its background.
+text_colour() { # name x y w h
+    convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |
+        sort -rn | sed -n 2p | grep -o '#[0-9A-Fa-f]\{6\}'
+}
 # Pixels of one colour in a part of the window (window-relative, in window pixels).
 count_colour() { # name colour x y w h
     convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 12% -fill black +opaque "$2" \
@@ -68,8 +73,13 @@ shot menu
 press Down
 press Down
 shot ende
-highlighted=$(count_colour ende "rgb(255,255,85)" 330 480 150 45)
-[ "${highlighted:-0}" -gt 50 ] || fail "\"Ende\" is not highlighted ($highlighted)"
+# The text colour of "Ende" now is the highlight that "Einzelspieler" had at first.
+first=$(text_colour menu 330 210 150 45)
+ende_before=$(text_colour menu 330 480 150 45)
+ende_now=$(text_colour ende 330 480 150 45)
+[ -n "$first" ] && [ "$ende_now" = "$first" ] && [ "$ende_before" != "$first" ] ||
+    fail "\"Ende\" is not highlighted (highlight $first, Ende before $ende_before, now $ende_now)"
+echo "\"Ende\" highlighted in $first"
 press Return
 
 for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
