@@ -50,7 +50,7 @@ void add_ships(const art_sources &src, std::map<std::string, BITMAP *> &out)
             for (int moving = 1; moving >= 0; moving--)
                 for (int f = 0; f < 4; f++) {
                     pixel_grid g = hull;
-                    if (moving) overlay(g, src.ships.at("flame"), true);
+                    if (moving) overlay(g, src.ships.at("flame" + std::to_string(ship)), true);
                     if (shield) overlay(g, shield_ring(ring_ramp[ship - 1]), true);
                     std::string name = "SPR_SHIP" + std::to_string(ship) + (shield ? "_SHIELD" : "") +
                                        (moving ? "_MOVE_" : "_IDLE_") + FACING[f];
@@ -63,8 +63,8 @@ void add_ships(const art_sources &src, std::map<std::string, BITMAP *> &out)
 BITMAP *explosion_frame(int k)
 {
     static const double radius[6] = {3.0, 4.8, 6.2, 7.2, 7.6, 7.8};
-    static const double heat[6] = {0.0, 0.5, 1.4, 2.6, 3.8, 5.0};
-    static const double hole[6] = {0.0, 0.0, 0.1, 0.35, 0.6, 0.8};
+    static const double heat[6] = {0.0, 0.4, 1.2, 2.2, 3.2, 4.2};
+    static const double hole[6] = {0.0, 0.0, 0.1, 0.3, 0.5, 0.65};
     BITMAP *b = new_bitmap(15, 15);
     for (int y = 0; y < 15; y++)
         for (int x = 0; x < 15; x++) {
@@ -75,10 +75,10 @@ BITMAP *explosion_frame(int k)
             double t = d / r;  // 0 at the centre
             if (t < hole[k] && noise(x, y, 31 + k) < 0.7) continue;  // the burnt-out middle
             double level = heat[k] + t * 3.0 + noise(x, y, 51 + k) * 1.2;
-            if (k >= 4 && noise(x, y, 71 + k) < 0.25 * (k - 3)) continue;  // thinning smoke
+            if (k >= 4 && noise(x, y, 71 + k) < 0.2 * (k - 3)) continue;  // thinning smoke
             int c;
-            if (level < 8) c = pal::FIRE + static_cast<int>(level);
-            else c = pal::SMOKE + 3 + std::min(4, static_cast<int>(level - 8));
+            if (level < 6.5) c = pal::FIRE + static_cast<int>(level);
+            else c = pal::SMOKE + 1 + std::min(5, static_cast<int>((level - 6.5) * 1.5));
             putpixel(b, x, y, c);
         }
     // Sparks flung out in the middle frames.
@@ -96,8 +96,8 @@ BITMAP *explosion_frame(int k)
 int char_colour(int c, double amount)
 {
     if (!c) return 0;
-    if (amount > 0.75) return pal::SMOKE + 5 + (amount > 0.9 ? 2 : 1);
-    if (amount > 0.5) return pal::SMOKE + 4;
+    if (amount > 0.75) return pal::SMOKE + 3 + (amount > 0.9 ? 2 : 1);
+    if (amount > 0.5) return pal::SMOKE + 2;
     return c;
 }
 
@@ -288,8 +288,8 @@ BITMAP *title_picture(const art_sources &src)
 
     // The two ships on their way.
     pixel_grid s1 = src.ships.at("ship1"), s2 = src.ships.at("ship2");
-    overlay(s1, src.ships.at("flame"), true);
-    overlay(s2, src.ships.at("flame"), true);
+    overlay(s1, src.ships.at("flame1"), true);
+    overlay(s2, src.ships.at("flame2"), true);
     draw_grid(b, rotate_cw(s1), 50, 120, 3);
     draw_grid(b, rotate_cw(s2), 12, 150, 2);
     // their exhaust trails
@@ -323,7 +323,7 @@ BITMAP *winner_picture(const art_sources &src, int player)
     }
     // The winning ship, big.
     pixel_grid ship = src.ships.at(player == 1 ? "ship1" : "ship2");
-    overlay(ship, src.ships.at("flame"), true);
+    overlay(ship, src.ships.at(player == 1 ? "flame1" : "flame2"), true);
     draw_grid(b, ship, 160 - 15 * 5 / 2, 80, 5);
 
     std::string line1 = "SPIELER " + std::to_string(player), line2 = "GEWINNT!";
@@ -342,13 +342,12 @@ BITMAP *mission_background()
     const int W = 320, H = 400;
     BITMAP *b = new_bitmap(W, H);
     draw_nebula(b, 61, 0.9, H);
-    // The nebula's densest folds glow in the warm colours that cycle.
+    // Sparks of light in the nebula's densest parts, in the warm colours that
+    // cycle, so that they flicker as the mission scrolls.
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            double n = smooth_noise(x, y, 40, 91, H);
-            double m = smooth_noise(x, y, 12, 92, H);
-            if (n > 0.74 && m > 0.55 && bayer(x, y) < (n - 0.74) * 6)
-                putpixel(b, x, y, pal::GLOW + static_cast<int>(m * 10) % 5);
+            int c = getpixel(b, x, y);
+            if (c >= pal::NEBULA + 4 && noise(x, y, 93) < 0.02) putpixel(b, x, y, pal::GLOW + (x + y) % 5);
         }
     draw_starfield(b, 900, 13, true, true);
     // A drifting relay station with a row of running lights and a beacon.
@@ -403,23 +402,22 @@ BITMAP *arena_picture(const std::string &path, int seed)
     for (int ty = 0; ty < 25; ty++)
         for (int tx = 0; tx < 40; tx++)
             if (tx % 5 == 0 && ty % 5 == 0) putpixel(b, tx * 8, ty * 8, pal::SPACE + 4);
-    // Shadows cast down and to the right, and a glow line along every wall edge.
+    // A neon edge round every wall, and a shadow cast down and to the right.
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            int tx = x / 8, ty = y / 8;
-            if (wall(tx, ty)) continue;
-            bool left = wall((x - 1) / 8 - (x == 0), ty) && x % 8 == 0;
-            bool up = wall(tx, (y - 1) / 8 - (y == 0)) && y % 8 == 0;
-            bool shade = (wall((x - 3 + 320) % 320 / 8, ty) || wall(tx, (y - 3 + 200) % 200 / 8) ||
-                          wall((x - 3 + 320) % 320 / 8, (y - 3 + 200) % 200 / 8));
-            if (left || up) putpixel(b, x, y, pal::CYAN + 1);
-            else if (shade) putpixel(b, x, y, (x + y) % 2 ? pal::SPACE + 1 : pal::SPACE);
+            auto wall_px = [&](int px, int py) { return wall(((px + 320) % 320) / 8, ((py + 200) % 200) / 8); };
+            if (wall_px(x, y)) continue;
+            bool edge = false;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) edge = edge || wall_px(x + dx, y + dy);
+            bool shade = wall_px(x - 3, y - 3) || wall_px(x - 2, y - 3) || wall_px(x - 3, y - 2);
+            if (edge) putpixel(b, x, y, wall_px(x - 1, y) || wall_px(x, y - 1) ? pal::CYAN + 3 : pal::CYAN + 5);
+            else if (shade) putpixel(b, x, y, (x + y) % 2 ? pal::SPACE + 2 : pal::SPACE + 1);
         }
     // Walls: solid colour 7, the one colour the ships cannot fly through.
     for (int ty = 0; ty < 25; ty++)
         for (int tx = 0; tx < 40; tx++)
             if (wall(tx, ty)) rectfill(b, tx * 8, ty * 8, tx * 8 + 7, ty * 8 + 7, 7);
-    // Corner lights on the floor next to convex wall corners.
     return b;
 }
 
