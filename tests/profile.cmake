@@ -4,7 +4,15 @@
 # Slot files: no game files needed.
 add_executable(profile_tests ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
 target_link_libraries(profile_tests PRIVATE veltrano_harness GTest::gtest_main)
-gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
+
+# The new game and the shop, headless, on the built game files.
+add_executable(shop_tests ${CMAKE_CURRENT_LIST_DIR}/shop_test.cpp)
+target_link_libraries(shop_tests PRIVATE veltrano_harness GTest::gtest_main)
+gtest_discover_tests(shop_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
+if(TARGET game_assets)
+  add_dependencies(shop_tests game_assets)
+endif()
 
 if(VELTRANO_FUZZ)
   # Needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON.
