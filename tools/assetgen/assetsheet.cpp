@@ -2,7 +2,8 @@
 //
 //   assetsheet contact <veltrano.dat> <out.bmp>
 //       every bitmap at twice its size, labelled with its index and name, then
-//       the two fonts, the palette and the mission background's seam
+//       the two fonts, the palette, the mission background's seam and a few
+//       screens put together as the game draws them
 //   assetsheet readme <veltrano.dat> <title.bmp> <arena.bmp>
 //       the title, and arena 1 with both ships at their start places, at 2x
 
@@ -30,9 +31,93 @@ void scaled(BITMAP *src, BITMAP *dst, int x, int y, int s)
     stretch_blit(src, dst, 0, 0, src->w, src->h, x, y, src->w * s, src->h * s);
 }
 
+// Screens put together the way the game draws them, to judge the pictures in
+// their places: main menu, arena menu, a duel, a mission, the boss, credits.
+void mock_screens(DATAFILE *d, BITMAP *sheet, int y)
+{
+    FONT *menu = static_cast<FONT *>(d[FONT_MENU].dat), *message = static_cast<FONT *>(d[FONT_MESSAGE].dat);
+    auto spr = [&](int i) { return bitmap_at(d, i); };
+    auto masked = [&](BITMAP *dst, int i, int x, int y0) { masked_blit(spr(i), dst, 0, 0, x, y0, spr(i)->w, spr(i)->h); };
+    auto opaque = [&](BITMAP *dst, int i, int x, int y0, int w, int h) { blit(spr(i), dst, 0, 0, x, y0, w, h); };
+    BITMAP *screen_bmp = create_bitmap_ex(8, 320, 200);
+    auto place = [&](int n) {
+        stretch_blit(screen_bmp, sheet, 0, 0, 320, 200, 8 + (n % 2) * 650, y + (n / 2) * 410, 640, 400);
+    };
+
+    clear_to_color(screen_bmp, 1);
+    textout(screen_bmp, menu, "AUSWAHL", 110, 5, 4);
+    textout(screen_bmp, menu, "Einzelspieler", 110, 50, 14);
+    textout(screen_bmp, menu, "Mehrspieler", 110, 95, 7);
+    textout(screen_bmp, menu, "Ende", 110, 140, 7);
+    place(0);
+
+    clear_to_color(screen_bmp, 1);
+    textout(screen_bmp, menu, "LEVELS", 110, 5, 4);
+    textout(screen_bmp, menu, "Level 1", 20, 50, 7);
+    textout(screen_bmp, menu, "Level 2", 20, 100, 14);
+    textout(screen_bmp, menu, "Level 3", 20, 150, 7);
+    stretch_blit(spr(BMP_ARENA_2), screen_bmp, 0, 0, 320, 200, 150, 50, 160, 100);
+    place(1);
+
+    blit(spr(BMP_ARENA_2), screen_bmp, 0, 0, 0, 0, 320, 200);
+    for (int p = 0; p < 2; p++) {
+        int px = p ? 275 : 20, py = p ? 165 : 15;
+        rectfill(screen_bmp, px, py, px + 31, py + 29, 0);
+        opaque(screen_bmp, SPR_BAR_FIREPOWER, px, py, 5, 3);
+        opaque(screen_bmp, SPR_BAR_HEALTH, px, py + 5, p ? 6 : 10, 3);
+        opaque(screen_bmp, p ? SPR_BAR_CHARGING : SPR_BAR_CHARGED, px, py + 10, p ? 9 : 16, 3);
+        opaque(screen_bmp, SPR_BAR_CHARGING, px, py + 15, p ? 12 : 4, 3);
+    }
+    masked(screen_bmp, SPR_SHIP1_SHIELD_MOVE_RIGHT, 60, 100);
+    opaque(screen_bmp, SPR_PLAYER_SHOT, 100, 106, 3, 3);
+    masked(screen_bmp, SPR_SHIP2_MOVE_LEFT, 236, 112);
+    opaque(screen_bmp, SPR_LASER_HEAD_LEFT, 233, 117, 3, 5);
+    for (int x = 232; x > 150; x--) opaque(screen_bmp, SPR_LASER_BEAM_H, x, 117, 1, 5);
+    opaque(screen_bmp, SPR_PLAYER2_SHOT, 200, 60, 3, 3);
+    masked(screen_bmp, SPR_SHIP2_IDLE_DOWN, 185, 40);
+    opaque(screen_bmp, SPR_EXPLOSION_3, 140, 150, 15, 15);
+    opaque(screen_bmp, SPR_SHIP1_IDLE_UP, 120, 150, 15, 15);
+    place(2);
+
+    blit(spr(BMP_MISSION_BACKGROUND), screen_bmp, 0, 120, 0, 0, 320, 200);
+    masked(screen_bmp, SPR_ENEMY_SEEKER, 60, 40);
+    masked(screen_bmp, SPR_ENEMY_SWEEPER, 150, 70);
+    masked(screen_bmp, SPR_ENEMY_SHOT, 157, 100);
+    masked(screen_bmp, SPR_ENEMY_TRACKER, 250, 30);
+    masked(screen_bmp, SPR_ENEMY_FALLER, 100, 110);
+    opaque(screen_bmp, SPR_EXPLOSION_2, 210, 120, 15, 15);
+    masked(screen_bmp, SPR_PLAYER_SHOT, 156, 150);
+    masked(screen_bmp, SPR_SHIP1_MOVE_UP, 150, 180);
+    blit(spr(SPR_HEALTH_BAR), screen_bmp, 50 - 35, 0, 320 - 35, 0, 35, 10);
+    textprintf(screen_bmp, font, 10, 10, 14, "%d", 12340);
+    textout_centre(screen_bmp, font, "Mittel", 160, 10, 219);
+    place(3);
+
+    blit(spr(BMP_MISSION_BACKGROUND), screen_bmp, 0, 300, 0, 0, 320, 100);
+    blit(spr(BMP_MISSION_BACKGROUND), screen_bmp, 0, 0, 0, 100, 320, 100);
+    blit(spr(SPR_HEALTH_BAR), screen_bmp, 50 - 25, 0, 50 - 25, 0, 25, 10);
+    masked(screen_bmp, SPR_BOSS, 100, 0);
+    masked(screen_bmp, SPR_BOSS_BOMB, 110, 60);
+    for (int i = 0; i < 5; i++) masked(screen_bmp, SPR_BOSS_SHOT, 200 + i * 14 - 28 + i * 3, 90 + std::abs(i - 2) * 4);
+    opaque(screen_bmp, SPR_BOSS_BREAKUP_3, 220, 20, 29, 31);
+    masked(screen_bmp, SPR_SHIP1_MOVE_UP, 120, 180);
+    place(4);
+
+    clear_to_color(screen_bmp, 0);
+    textout_centre(screen_bmp, message, "Gratulation! Sie haben Veltrano ausgespielt!", 160, 20, 4);
+    textout_centre(screen_bmp, message, "Programmierung", 160, 60, 14);
+    textout_centre(screen_bmp, message, "Konrad Ebelhoff", 160, 80, 1);
+    textout_centre(screen_bmp, message, "Ebelhoff Konrad", 160, 90, 1);
+    textout_centre(screen_bmp, message, "Vielen Dank an die restlichen Mitwirkenden", 160, 130, 4);
+    textout_centre(screen_bmp, message, "Uuuups! Wir haben den Endgegner vergessen!", 160, 160, 4);
+    textout_centre(screen_bmp, menu, "Spiel wurde gespeichert", 160, 180, 1);
+    place(5);
+    destroy_bitmap(screen_bmp);
+}
+
 int contact(DATAFILE *d, const char *out)
 {
-    BITMAP *sheet = create_bitmap_ex(8, SHEET_W, 4200);
+    BITMAP *sheet = create_bitmap_ex(8, SHEET_W, 5600);
     clear_to_color(sheet, SHEET_BG);
     text_mode(-1);
     int x = 8, y = 8, row_h = 0;
@@ -93,6 +178,11 @@ int contact(DATAFILE *d, const char *out)
     stretch_blit(bg, sheet, 0, 340, 320, 60, 420, y, 640, 120);
     stretch_blit(bg, sheet, 0, 0, 320, 60, 420, y + 120, 640, 120);
     y += 16 * 22 + 8;
+
+    textout(sheet, font, "Screens as the game puts the pictures together (2x)", 8, y, LABEL);
+    y += 12;
+    mock_screens(d, sheet, y);
+    y += 3 * 410;
 
     BITMAP *cut = create_sub_bitmap(sheet, 0, 0, SHEET_W, y);
     int rc = save_bmp(out, cut, static_cast<RGB *>(d[PAL_GAME].dat));
