@@ -57,9 +57,7 @@ TEST(Catalogue, ListsEveryIndexOfTheHeaderOnceInOrder)
 
 TEST_F(BuiltDatafile, HoldsExactlyTheCataloguedObjects)
 {
-    int count = 0;
-    while (data[count].type != DAT_END) count++;
-    EXPECT_EQ(count, ASSET_COUNT);
+    EXPECT_EQ(datafile_count(data), ASSET_COUNT);
 }
 
 class BuiltObject : public BuiltDatafile, public ::testing::WithParamInterface<catalogue_entry> {};

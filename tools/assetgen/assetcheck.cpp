@@ -32,7 +32,7 @@ int main(int argc, char **argv)
         problems.push_back(std::string("cannot load ") + argv[2]);
     } else {
         if (title->w != 320 || title->h != 200) problems.push_back("tbild.pcx is not 320x200");
-        if (problems.empty() || data[PAL_GAME].type == DAT_PALETTE)
+        if (datafile_count(data) > PAL_GAME && data[PAL_GAME].type == DAT_PALETTE)
             for (const std::string &p : check_title_palette(title_pal, static_cast<RGB *>(data[PAL_GAME].dat)))
                 problems.push_back(p);
         destroy_bitmap(title);

@@ -12,15 +12,12 @@
 namespace {
 
 using K = asset_kind;
-using S = size_rule;
 using R = bitmap_role;
 
-constexpr S EX = S::exact;
-
-#define E_BMP(n, w, h, rule, role) {n, #n, K::bitmap, w, h, rule, role}
-#define E_SMP(n) {n, #n, K::sample, 0, 0, EX, R::none}
-#define E_MID(n) {n, #n, K::midi, 0, 0, EX, R::none}
-#define E_SHIP(n) E_BMP(n, 15, 15, EX, R::duel_masked)
+#define E_BMP(n, w, h, role) {n, #n, K::bitmap, w, h, role}
+#define E_SMP(n) {n, #n, K::sample, 0, 0, R::none}
+#define E_MID(n) {n, #n, K::midi, 0, 0, R::none}
+#define E_SHIP(n) E_BMP(n, 15, 15, R::duel_masked)
 
 const std::vector<catalogue_entry> TABLE = {
     E_MID(MUS_CREDITS),
@@ -29,51 +26,51 @@ const std::vector<catalogue_entry> TABLE = {
     E_SHIP(SPR_SHIP1_MOVE_DOWN), E_SHIP(SPR_SHIP1_MOVE_UP),
     E_SHIP(SPR_SHIP1_IDLE_LEFT), E_SHIP(SPR_SHIP1_IDLE_RIGHT),
     E_SHIP(SPR_SHIP1_IDLE_DOWN), E_SHIP(SPR_SHIP1_IDLE_UP),
-    E_BMP(BMP_DUEL_WINNER_1, 320, 200, EX, R::opaque),
-    E_BMP(SPR_WIN_TOKEN_1, 60, 60, EX, R::opaque),
+    E_BMP(BMP_DUEL_WINNER_1, 320, 200, R::opaque),
+    E_BMP(SPR_WIN_TOKEN_1, 60, 60, R::opaque),
     E_SMP(SND_EXPLOSION),
-    E_BMP(SPR_EXPLOSION_1, 15, 15, EX, R::explosion),
-    E_BMP(SPR_EXPLOSION_2, 15, 15, EX, R::explosion),
-    E_BMP(SPR_EXPLOSION_3, 15, 15, EX, R::explosion),
-    E_BMP(SPR_EXPLOSION_4, 15, 15, EX, R::explosion),
-    E_BMP(SPR_EXPLOSION_5, 15, 15, EX, R::explosion),
-    E_BMP(SPR_EXPLOSION_6, 15, 15, EX, R::explosion),
+    E_BMP(SPR_EXPLOSION_1, 15, 15, R::explosion),
+    E_BMP(SPR_EXPLOSION_2, 15, 15, R::explosion),
+    E_BMP(SPR_EXPLOSION_3, 15, 15, R::explosion),
+    E_BMP(SPR_EXPLOSION_4, 15, 15, R::explosion),
+    E_BMP(SPR_EXPLOSION_5, 15, 15, R::explosion),
+    E_BMP(SPR_EXPLOSION_6, 15, 15, R::explosion),
     E_SMP(SND_SLOT_DELETE),
-    E_BMP(SPR_BOSS, 29, 31, EX, R::masked),
-    E_BMP(SPR_BOSS_BOMB, 10, 10, EX, R::masked),
-    E_BMP(SPR_BOSS_SHOT, 5, 5, EX, R::masked),
-    E_BMP(SPR_BOSS_BREAKUP_1, 29, 31, EX, R::opaque),
-    E_BMP(SPR_BOSS_BREAKUP_2, 29, 31, EX, R::opaque),
-    E_BMP(SPR_BOSS_BREAKUP_3, 29, 31, EX, R::opaque),
-    E_BMP(SPR_BOSS_BREAKUP_4, 29, 31, EX, R::opaque),
-    E_BMP(SPR_BOSS_BREAKUP_5, 29, 31, EX, R::opaque),
-    E_BMP(SPR_BOSS_WRECK, 29, 31, EX, R::opaque),
+    E_BMP(SPR_BOSS, 29, 31, R::masked),
+    E_BMP(SPR_BOSS_BOMB, 10, 10, R::masked),
+    E_BMP(SPR_BOSS_SHOT, 5, 5, R::masked),
+    E_BMP(SPR_BOSS_BREAKUP_1, 29, 31, R::opaque),
+    E_BMP(SPR_BOSS_BREAKUP_2, 29, 31, R::opaque),
+    E_BMP(SPR_BOSS_BREAKUP_3, 29, 31, R::opaque),
+    E_BMP(SPR_BOSS_BREAKUP_4, 29, 31, R::opaque),
+    E_BMP(SPR_BOSS_BREAKUP_5, 29, 31, R::opaque),
+    E_BMP(SPR_BOSS_WRECK, 29, 31, R::opaque),
     E_MID(MUS_JINGLE),
-    E_BMP(SPR_HEALTH_BAR, 50, 10, EX, R::opaque),
-    E_BMP(SPR_ENEMY_SEEKER, 15, 15, EX, R::masked),
-    E_BMP(SPR_ENEMY_SWEEPER, 15, 15, EX, R::masked),
-    E_BMP(SPR_ENEMY_TRACKER, 15, 15, EX, R::masked),
-    E_BMP(SPR_ENEMY_FALLER, 15, 15, EX, R::masked),
-    E_BMP(SPR_ENEMY_SHOT, 3, 3, EX, R::masked),
+    E_BMP(SPR_HEALTH_BAR, 50, 10, R::opaque),
+    E_BMP(SPR_ENEMY_SEEKER, 15, 15, R::masked),
+    E_BMP(SPR_ENEMY_SWEEPER, 15, 15, R::masked),
+    E_BMP(SPR_ENEMY_TRACKER, 15, 15, R::masked),
+    E_BMP(SPR_ENEMY_FALLER, 15, 15, R::masked),
+    E_BMP(SPR_ENEMY_SHOT, 3, 3, R::masked),
     E_SMP(SND_HIT),
-    E_BMP(SPR_LASER_HEAD_LEFT, 3, 5, EX, R::duel_opaque),
-    E_BMP(SPR_LASER_HEAD_UP, 5, 3, EX, R::duel_opaque),
-    E_BMP(SPR_LASER_HEAD_RIGHT, 3, 5, EX, R::duel_opaque),
-    E_BMP(SPR_LASER_HEAD_DOWN, 5, 3, EX, R::duel_opaque),
-    E_BMP(SPR_LASER_BEAM_H, 1, 5, EX, R::duel_opaque),
-    E_BMP(SPR_LASER_BEAM_V, 5, 1, EX, R::duel_opaque),
+    E_BMP(SPR_LASER_HEAD_LEFT, 3, 5, R::duel_opaque),
+    E_BMP(SPR_LASER_HEAD_UP, 5, 3, R::duel_opaque),
+    E_BMP(SPR_LASER_HEAD_RIGHT, 3, 5, R::duel_opaque),
+    E_BMP(SPR_LASER_HEAD_DOWN, 5, 3, R::duel_opaque),
+    E_BMP(SPR_LASER_BEAM_H, 1, 5, R::duel_opaque),
+    E_BMP(SPR_LASER_BEAM_V, 5, 1, R::duel_opaque),
     E_SMP(SND_LASER),
     E_MID(MUS_MISSION),
     // The panel is 32 wide: a bar exactly that wide can never spill out of it.
-    E_BMP(SPR_BAR_FIREPOWER, 32, 3, EX, R::duel_opaque),
-    E_BMP(SPR_BAR_HEALTH, 32, 3, EX, R::duel_opaque),
+    E_BMP(SPR_BAR_FIREPOWER, 32, 3, R::duel_opaque),
+    E_BMP(SPR_BAR_HEALTH, 32, 3, R::duel_opaque),
     E_MID(MUS_MENU),
-    E_BMP(SPR_BAR_CHARGING, 16, 3, EX, R::duel_opaque),
-    E_BMP(SPR_BAR_CHARGED, 16, 3, EX, R::duel_opaque),
+    E_BMP(SPR_BAR_CHARGING, 16, 3, R::duel_opaque),
+    E_BMP(SPR_BAR_CHARGED, 16, 3, R::duel_opaque),
     E_MID(MUS_DUEL),
-    {PAL_GAME, "PAL_GAME", K::palette, 0, 0, EX, R::none},
-    E_BMP(BMP_DUEL_WINNER_2, 320, 200, EX, R::opaque),
-    E_BMP(SPR_WIN_TOKEN_2, 60, 60, EX, R::opaque),
+    {PAL_GAME, "PAL_GAME", K::palette, 0, 0, R::none},
+    E_BMP(BMP_DUEL_WINNER_2, 320, 200, R::opaque),
+    E_BMP(SPR_WIN_TOKEN_2, 60, 60, R::opaque),
     E_SHIP(SPR_SHIP2_MOVE_LEFT), E_SHIP(SPR_SHIP2_MOVE_RIGHT),
     E_SHIP(SPR_SHIP2_MOVE_DOWN), E_SHIP(SPR_SHIP2_MOVE_UP),
     E_SHIP(SPR_SHIP2_IDLE_LEFT), E_SHIP(SPR_SHIP2_IDLE_RIGHT),
@@ -82,20 +79,20 @@ const std::vector<catalogue_entry> TABLE = {
     E_SHIP(SPR_SHIP1_SHIELD_MOVE_DOWN), E_SHIP(SPR_SHIP1_SHIELD_MOVE_UP),
     E_SHIP(SPR_SHIP1_SHIELD_IDLE_LEFT), E_SHIP(SPR_SHIP1_SHIELD_IDLE_RIGHT),
     E_SHIP(SPR_SHIP1_SHIELD_IDLE_DOWN), E_SHIP(SPR_SHIP1_SHIELD_IDLE_UP),
-    E_BMP(SPR_PLAYER_SHOT, 3, 3, EX, R::duel_masked),
-    E_BMP(SPR_PLAYER2_SHOT, 3, 3, EX, R::duel_masked),
+    E_BMP(SPR_PLAYER_SHOT, 3, 3, R::duel_masked),
+    E_BMP(SPR_PLAYER2_SHOT, 3, 3, R::duel_masked),
     E_SMP(SND_SHOT),
     E_SHIP(SPR_SHIP2_SHIELD_MOVE_LEFT), E_SHIP(SPR_SHIP2_SHIELD_MOVE_RIGHT),
     E_SHIP(SPR_SHIP2_SHIELD_MOVE_DOWN), E_SHIP(SPR_SHIP2_SHIELD_MOVE_UP),
     E_SHIP(SPR_SHIP2_SHIELD_IDLE_LEFT), E_SHIP(SPR_SHIP2_SHIELD_IDLE_RIGHT),
     E_SHIP(SPR_SHIP2_SHIELD_IDLE_DOWN), E_SHIP(SPR_SHIP2_SHIELD_IDLE_UP),
-    E_BMP(BMP_MISSION_BACKGROUND, 320, 400, EX, R::opaque),
-    E_BMP(BMP_TITLE, 320, 200, EX, R::opaque),
-    E_BMP(BMP_ARENA_1, 320, 200, EX, R::arena),
-    E_BMP(BMP_ARENA_2, 320, 200, EX, R::arena),
-    E_BMP(BMP_ARENA_3, 320, 200, EX, R::arena),
-    {FONT_MENU, "FONT_MENU", K::font, 0, 0, EX, R::none},
-    {FONT_MESSAGE, "FONT_MESSAGE", K::font, 0, 0, EX, R::none},
+    E_BMP(BMP_MISSION_BACKGROUND, 320, 400, R::opaque),
+    E_BMP(BMP_TITLE, 320, 200, R::opaque),
+    E_BMP(BMP_ARENA_1, 320, 200, R::arena),
+    E_BMP(BMP_ARENA_2, 320, 200, R::arena),
+    E_BMP(BMP_ARENA_3, 320, 200, R::arena),
+    {FONT_MENU, "FONT_MENU", K::font, 0, 0, R::none},
+    {FONT_MESSAGE, "FONT_MESSAGE", K::font, 0, 0, R::none},
 };
 
 #undef E_BMP
@@ -147,11 +144,8 @@ std::vector<std::string> check_bitmap(BITMAP *bmp, const catalogue_entry &e)
     std::vector<std::string> out;
     if (bitmap_color_depth(bmp) != 8)
         out.push_back(fmt("%s: %d bits per pixel, the game draws 8", e.name, bitmap_color_depth(bmp)));
-    bool size_ok = e.rule == S::exact ? (bmp->w == e.w && bmp->h == e.h)
-                                      : (bmp->w >= e.w && bmp->h >= e.h);
-    if (!size_ok)
-        out.push_back(fmt("%s: %dx%d, the game needs %s%dx%d", e.name, bmp->w, bmp->h,
-                          e.rule == S::exact ? "" : "at least ", e.w, e.h));
+    if (bmp->w != e.w || bmp->h != e.h)
+        out.push_back(fmt("%s: %dx%d, the game needs %dx%d", e.name, bmp->w, bmp->h, e.w, e.h));
     if (!out.empty()) return out;
     if (!has_ink(bmp)) out.push_back(fmt("%s: the picture is empty (all colour 0)", e.name));
     switch (e.role) {
@@ -445,8 +439,7 @@ std::vector<std::string> check_datafile(const DATAFILE *data)
 {
     std::vector<std::string> out;
     const auto &table = asset_catalogue();
-    int count = 0;
-    while (data[count].type != DAT_END) count++;
+    int count = datafile_count(data);
     if (count != static_cast<int>(table.size())) {
         out.push_back(fmt("the datafile holds %d objects, the game needs exactly %d", count,
                           static_cast<int>(table.size())));
@@ -459,4 +452,11 @@ std::vector<std::string> check_datafile(const DATAFILE *data)
              check_font_layout(static_cast<FONT *>(data[FONT_MENU].dat), static_cast<FONT *>(data[FONT_MESSAGE].dat)))
             out.push_back(p);
     return out;
+}
+
+int datafile_count(const DATAFILE *data)
+{
+    int count = 0;
+    while (data[count].type != DAT_END) count++;
+    return count;
 }

@@ -12,12 +12,6 @@
 
 enum class asset_kind { bitmap, sample, midi, font, palette };
 
-// How a bitmap's size is checked.
-enum class size_rule {
-    exact,    // the picture is exactly w x h
-    at_least  // the picture is at least w x h (only part of it is drawn)
-};
-
 // What a bitmap is used for; decides the content rules it must follow.
 enum class bitmap_role {
     none,        // not a bitmap
@@ -33,8 +27,7 @@ struct catalogue_entry {
     int index;           // position in the datafile
     const char *name;    // constant naming the position, also the object's name
     asset_kind kind;
-    int w, h;            // bitmaps: size as drawn (0 for other kinds)
-    size_rule rule;
+    int w, h;            // bitmaps: the picture's exact size (0 for other kinds)
     bitmap_role role;
 };
 
@@ -67,3 +60,6 @@ std::vector<std::string> check_title_palette(const RGB *title_pal, const RGB *ga
 
 // Every check over a loaded datafile: the count, each object, palette, fonts.
 std::vector<std::string> check_datafile(const DATAFILE *data);
+
+// Number of objects in a loaded datafile.
+int datafile_count(const DATAFILE *data);

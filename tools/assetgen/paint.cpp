@@ -1,5 +1,6 @@
 #include "paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -131,10 +132,10 @@ void draw_logo_text(BITMAP *dst, const glyph_font &f, const std::string &text, i
                     int shadow_dy)
 {
     auto solid = [](int c) { return [c](int, int) { return c; }; };
-    for (int d = 1; d <= std::max(std::abs(shadow_dx), std::abs(shadow_dy)); d++)
-        draw_text(dst, f, text, x + shadow_dx * d / std::max(1, std::max(std::abs(shadow_dx), std::abs(shadow_dy))),
-                  y + shadow_dy * d / std::max(1, std::max(std::abs(shadow_dx), std::abs(shadow_dy))), s,
-                  solid(shadow));
+    // The shadow is the text stepped pixel by pixel out to its offset.
+    int steps = std::max(std::abs(shadow_dx), std::abs(shadow_dy));
+    for (int d = 1; d <= steps; d++)
+        draw_text(dst, f, text, x + shadow_dx * d / steps, y + shadow_dy * d / steps, s, solid(shadow));
     for (int oy = -1; oy <= 1; oy++)
         for (int ox = -1; ox <= 1; ox++)
             if (ox || oy) draw_text(dst, f, text, x + ox, y + oy, s, solid(outline));
