@@ -15,12 +15,15 @@ double noise(int x, int y, int seed)
 
 double smooth_noise(double x, double y, double scale, int seed, int wrap_y)
 {
-    double fx = x / scale, fy = y / scale;
+    // When wrapping, the cells are stretched a little so that a whole number
+    // of them spans wrap_y rows.
+    int cells_y = wrap_y ? std::max(1, static_cast<int>(std::lround(wrap_y / scale))) : 0;
+    double scale_y = wrap_y ? double(wrap_y) / cells_y : scale;
+    double fx = x / scale, fy = y / scale_y;
     int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     double tx = fx - x0, ty = fy - y0;
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    int cells_y = wrap_y ? static_cast<int>(std::lround(wrap_y / scale)) : 0;
     auto corner = [&](int cx, int cy) {
         if (cells_y) cy = ((cy % cells_y) + cells_y) % cells_y;
         return noise(cx, cy, seed);
