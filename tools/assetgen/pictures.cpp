@@ -350,6 +350,7 @@ BITMAP *mission_background()
             if (c >= pal::NEBULA + 4 && noise(x, y, 93) < 0.02) putpixel(b, x, y, pal::GLOW + (x + y) % 5);
         }
     draw_starfield(b, 900, 13, true, true);
+    draw_planet(b, 58, 262, 17, 8);  // a small world far below
     // A drifting relay station with a row of running lights and a beacon.
     auto wrap_put = [&](int x, int y, int c) { putpixel(b, x, ((y % H) + H) % H, c); };
     const int sx = 236, sy = 380;  // it crosses the seam on purpose
