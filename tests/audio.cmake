@@ -15,4 +15,4 @@ target_compile_definitions(audiogen_test PRIVATE
   AUDIOGEN_EXE="$<TARGET_FILE:audiogen>"
   AUDIO_SOURCE_DIR="${AUDIOGEN_TEST_SOURCES}")
 add_dependencies(audiogen_test audiogen)
-gtest_discover_tests(audiogen_test)
+gtest_discover_tests(audiogen_test TEST_PREFIX "audio." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
