@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
           clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick)
 
 install_missing() {

@@ -5,36 +5,12 @@
 # Usage: desktop_e2e.sh <game folder>
 set -u
 game_dir=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/desktop_lib.sh"
 
-cp "$game_dir/veltrano" "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$work/"
-
-# A display of our own.
-for n in $(seq 90 130); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-(cd "$work" && exec ./veltrano) >"$work/out.log" 2>&1 &
-game_pid=$!
-
-wid=""
-for _ in $(seq 100); do
-    wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
-xdotool windowfocus --sync "$wid" 2>/dev/null
+start_xvfb
+start_game "$game_dir"
 
 # The window is the 320x240 screen scaled 3x on a 1024x768 desktop.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 960x720"
 
 shot() { import -window root "$work/$1.png"; }
@@ -66,7 +42,6 @@ colours=$(convert "$work/title.png" -crop "960x600+$X+$((Y + 60))" +repage -form
 [ "${colours:-0}" -gt 8 ] || fail "title not shown ($colours colours)"
 echo "title: $colours colours"
 
-press() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.25; }
 press space          # leave the title; it fades out
 sleep 2.5
 shot menu
@@ -82,11 +57,8 @@ ende_now=$(text_colour ende 330 480 150 45)
 echo "\"Ende\" highlighted in $first"
 press Return
 
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not leave after \"Ende\""
-wait "$game_pid"
-status=$?
-[ "$status" = 0 ] || fail "exit status $status"
+wait_game
+[ "$status" = 0 ] || fail "after \"Ende\": $status"
 [ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt has $(wc -l < "$work/log.txt") lines"
 echo "left with status 0"
 echo "PASS"

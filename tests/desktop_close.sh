@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The window's close button leaves the game as "Ende" does: at once, in order,
+# with status 0 — once on the loading screen and once in the main menu.
+# Usage: desktop_close.sh <game folder> <x11_close tool>
+set -u
+game_dir=$(cd "$1" && pwd)
+close_tool=$2
+. "$(dirname "$0")/desktop_lib.sh"
+
+start_xvfb
+
+# On the loading screen, in the middle of its first long pause.
+start_game "$game_dir"
+sleep 1
+"$close_tool" Veltrano || fail "could not ask the window to close"
+wait_game
+[ "$status" = 0 ] || fail "closed on the loading screen: $status"
+grep -q "^  Video Mode (320/240)$" "$work/log.txt" || fail "log.txt: $(cat "$work/log.txt")"
+echo "loading screen: left with status 0"
+
+# In the main menu.
+start_game "$game_dir"
+sleep 8.5
+press space
+sleep 6
+press space
+sleep 3
+"$close_tool" Veltrano || fail "could not ask the window to close"
+wait_game
+[ "$status" = 0 ] || fail "closed in the main menu: $status"
+[ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt has $(wc -l < "$work/log.txt") lines"
+echo "main menu: left with status 0"
+echo "PASS"

@@ -1,0 +1,53 @@
+# Shared pieces of the desktop tests: a display of their own, the game copied
+# into a scratch folder and started there, its window found and focused.
+# Source it; it sets: work, display, game_pid, wid, X, Y, WIDTH, HEIGHT.
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# start_xvfb: a free display number, a 1024x768 true-colour screen.
+start_xvfb() {
+    local n
+    for n in $(seq 90 130); do
+        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
+    done
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+}
+
+# start_game <game folder>: runs the game from a copy of its folder and waits for its window.
+start_game() {
+    cp "$1/veltrano" "$1/veltrano.dat" "$1/tbild.pcx" "$work/"
+    [ -f "$1/patches.dat" ] && cp "$1/patches.dat" "$work/"
+    (cd "$work" && exec ./veltrano) >"$work/out.log" 2>&1 &
+    game_pid=$!
+    wid=""
+    for _ in $(seq 100); do
+        wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+# press <key>: held long enough for the game's polling to see it.
+press() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.25; }
+
+# wait_game: waits up to 5 s for the game to leave; sets status to its exit
+# status, or to "still running".
+wait_game() {
+    for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        status="still running"
+    else
+        wait "$game_pid"
+        status=$?
+    fi
+}
+
+work=$(mktemp -d)
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
