@@ -3,6 +3,7 @@
 // catch the faults they are there for.
 
 #include "catalogue.h"
+#include "shell/asset_check.h"
 #include "shell/assets.h"
 
 #include <allegro.h>
@@ -53,6 +54,19 @@ TEST(Catalogue, ListsEveryIndexOfTheHeaderOnceInOrder)
     const auto &table = asset_catalogue();
     ASSERT_EQ(static_cast<int>(table.size()), ASSET_COUNT);
     for (int i = 0; i < ASSET_COUNT; i++) EXPECT_EQ(table[i].index, i) << table[i].name;
+}
+
+// The game checks the types itself at start-up; the two must agree.
+TEST(Catalogue, AgreesWithTheTypesTheGameChecksAtStartUp)
+{
+    for (const catalogue_entry &e : asset_catalogue()) {
+        int type = e.kind == asset_kind::bitmap    ? DAT_BITMAP
+                   : e.kind == asset_kind::sample  ? DAT_SAMPLE
+                   : e.kind == asset_kind::midi    ? DAT_MIDI
+                   : e.kind == asset_kind::font    ? DAT_FONT
+                                                   : DAT_PALETTE;
+        EXPECT_EQ(expected_asset_type(e.index), type) << e.name;
+    }
 }
 
 TEST_F(BuiltDatafile, HoldsExactlyTheCataloguedObjects)

@@ -1,7 +1,7 @@
 # The catalogue test: loads the built game/veltrano.dat and checks every object
 # against the asset catalogue (tools/assetgen/catalogue.cpp).
 add_executable(asset_catalogue_test ${CMAKE_CURRENT_LIST_DIR}/asset_catalogue_test.cpp)
-target_link_libraries(asset_catalogue_test PRIVATE veltrano_catalogue GTest::gtest_main PkgConfig::ALLEGRO)
+target_link_libraries(asset_catalogue_test PRIVATE veltrano_catalogue veltrano_core GTest::gtest_main PkgConfig::ALLEGRO)
 target_include_directories(asset_catalogue_test PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_dependencies(asset_catalogue_test game_assets)
 gtest_discover_tests(asset_catalogue_test TEST_PREFIX "assets." WORKING_DIRECTORY ${GAME_DIR}
