@@ -276,11 +276,13 @@ TEST_F(deleting, removes_the_file_and_plays_the_sound_once_per_call_whatever_the
         write_file(name, SAVED_AT_MISSION_2);
 
     struct row {
-        int16_t slot;
+        int slot;
         const char *file_gone;   // removed by this call, or null
     };
     const row rows[] = {{3, "slot3.dat"}, {3, nullptr}, {4, nullptr}, {0, nullptr},
-                        {6, nullptr},     {-1, nullptr}, {32767, nullptr}};
+                        {6, nullptr},     {-1, nullptr}, {32767, nullptr},
+                        // Not slot 1 in disguise: 65537 is 1 in sixteen bits.
+                        {65537, nullptr}};
     std::vector<std::string> expected;
     for (const row &r : rows) {
         delete_slot(r.slot);

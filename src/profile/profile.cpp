@@ -174,7 +174,7 @@ void save_profile()
     sync_working_folder();
 }
 
-void delete_slot(int16_t slot)
+void delete_slot(int slot)
 {
     char name[16];
     if (slot_file_name(slot, name))

@@ -51,7 +51,7 @@ void save_profile();
 
 // Removes the file of slot 1 to 5 (a missing file is fine) and always plays
 // the slot-delete sound once, whatever the slot number.
-void delete_slot(int16_t slot);
+void delete_slot(int slot);
 
 // Reads firepower, defence, shield and laser of the slot file named by
 // duel_player[player].slot into that record. 0 when read, 1 when the file
