@@ -115,7 +115,6 @@ public:
         started = platform.start_library() && platform.open_screen();
         game_data = load_datafile((game_folder() + "/veltrano.dat").c_str());
         back_buffer = create_bitmap(320, 200);
-        set_palette(static_cast<RGB *>(game_data ? game_data[PAL_GAME].dat : default_palette));
         // Start-up leaves text with a transparent background.
         text_mode(-1);
         platform.object_index = [](const void *object) {
