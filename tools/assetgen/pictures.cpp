@@ -8,6 +8,9 @@
 
 namespace {
 
+// Empty rows above the capitals in every glyph of the menu font.
+constexpr int MENU_CAP_TOP = 2;
+
 const char *FACING[4] = {"LEFT", "RIGHT", "DOWN", "UP"};
 
 // Turns a picture drawn facing up to face left, right, down or up.
@@ -205,9 +208,10 @@ BITMAP *win_token(const art_sources &src, int player)
     }
     std::string digit = std::to_string(player);
     const glyph_font &f = src.menu_font;
-    int s = 3, w = 7 * s, x = 30 - w / 2, y = 30 - 6 * s + 1;
+    int s = 3, w = 7 * s, x = 30 - w / 2, y = 30 - 6 * s + 1 - MENU_CAP_TOP * s;
     draw_logo_text(b, f, digit, x, y, s,
-                   [&](int, int py) { return pal::LOGO + std::clamp(py / 4 - 1, 0, 6); }, pal::LOGO + 15,
+                   [&](int, int py) { return pal::LOGO + std::clamp((py - MENU_CAP_TOP * s) / 4 - 1, 0, 6); },
+                   pal::LOGO + 15,
                    ramp, 2, 2);
     return b;
 }
@@ -268,11 +272,11 @@ BITMAP *title_picture(const art_sources &src)
     // The name, big: menu glyphs four times over, gold running to red.
     const std::string name = "VELTRANO";
     int s = 4, w = text_width(src.menu_font, name, s) - s;
-    int x = (320 - w) / 2, y = 22;
+    int x = (320 - w) / 2, y = 22 - MENU_CAP_TOP * s;
     draw_logo_text(
         b, src.menu_font, name, x, y, s,
         [&](int px, int py) {
-            int row = py / s;  // glyph row 1..9
+            int row = py / s - MENU_CAP_TOP;  // capital row 1..9
             int c = pal::LOGO + std::clamp((row - 1) * 12 / 9, 0, 11);
             if ((py % s) == 0 && row <= 2) c = pal::LOGO;  // bright top edge
             if ((px % s) == 0 && noise(px / s, py / s, 3) < 0.3) c = std::max(pal::LOGO, c - 2);
@@ -327,12 +331,13 @@ BITMAP *winner_picture(const art_sources &src, int player)
     draw_grid(b, ship, 160 - 15 * 5 / 2, 80, 5);
 
     std::string line1 = "SPIELER " + std::to_string(player), line2 = "GEWINNT!";
-    auto gold = [](int, int py) { return pal::LOGO + std::clamp((py / 3 - 1) * 12 / 9, 0, 11); };
+    auto gold = [](int, int py) { return pal::LOGO + std::clamp((py / 3 - MENU_CAP_TOP - 1) * 12 / 9, 0, 11); };
     int s = 3;
-    draw_logo_text(b, src.menu_font, line1, (320 - text_width(src.menu_font, line1, s) + s) / 2, 8, s, gold,
-                   pal::LOGO + 15, ramp, 2, 2);
+    draw_logo_text(b, src.menu_font, line1, (320 - text_width(src.menu_font, line1, s) + s) / 2,
+                   8 - MENU_CAP_TOP * s, s, gold, pal::LOGO + 15, ramp, 2, 2);
     int s2 = 2;
-    draw_logo_text(b, src.menu_font, line2, (320 - text_width(src.menu_font, line2, s2) + s2) / 2, 48, s2, gold,
+    draw_logo_text(b, src.menu_font, line2, (320 - text_width(src.menu_font, line2, s2) + s2) / 2,
+                   48 - MENU_CAP_TOP * s2, s2, gold,
                    pal::LOGO + 15, ramp, 1, 2);
     return b;
 }
