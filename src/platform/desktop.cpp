@@ -163,6 +163,12 @@ public:
 
     void install_sound() override
     {
+        // The music needs a patch set for Allegro's software synth; the build
+        // puts one beside the game when the free patches are installed. The
+        // synth finds its instruments only with "./": a bare "patches.dat"
+        // loads and then plays every note silently.
+        if (exists("patches.dat"))
+            set_config_string("sound", "patches", "./patches.dat");
         // Without a sound card the silent drivers keep every call harmless.
         if (::install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0)
             ::install_sound(DIGI_NONE, MIDI_NONE, nullptr);
