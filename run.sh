@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick)
+          clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick freepats sox)
 
 install_missing() {
     local missing=()
