@@ -39,35 +39,10 @@ static FONT *menu_font()
     return static_cast<FONT *>(game_data[FONT_MENU].dat);
 }
 
-static void draw_items(const menu_item *items)
-{
-    for (int i = 0; i < ITEM_COUNT; i++)
-        textout(back_buffer, menu_font(), items[i].text, items[i].x, items[i].y, MENU_ITEM);
-    const menu_item &current = items[menu_choice - 1];
-    textout(back_buffer, menu_font(), current.text, current.x, current.y, MENU_HIGHLIGHT);
-}
-
-// Lets go of any held button first, then shows frames until B is pressed;
-// up and down move menu_choice one item per push, wrapping over the three.
-static void choose_with_cursor(void (*draw)())
-{
-    wait_buttons(0, 0);
-    while (!button_held(BUTTON_B)) {
-        draw();
-        present_frame();
-        sys_poll_joystick();
-        if (pad_up() && --menu_choice < 1)
-            menu_choice = ITEM_COUNT;
-        if (pad_down() && ++menu_choice > ITEM_COUNT)
-            menu_choice = 1;
-        wait_stick_centred();
-    }
-}
-
 static void draw_new_game()
 {
     textout_centre(back_buffer, menu_font(), "NEUES SPIEL", 160, 5, MENU_HEADING);
-    draw_items(DIFFICULTY_ITEMS);
+    draw_menu_items(DIFFICULTY_ITEMS, ITEM_COUNT);
 }
 
 // Every text here lays its own colour-0 box, which wipes what stood there in
@@ -79,13 +54,10 @@ static void draw_shop()
     textprintf(back_buffer, font, 0, 5, MENU_HIGHLIGHT, "%d", static_cast<int>(profile.score));
     textprintf(back_buffer, menu_font(), 70, 80, MENU_HEADING, "%d", profile.firepower);
     textout(back_buffer, menu_font(), "3000", 240, 80, MENU_HEADING);
-    textout(back_buffer, menu_font(), SHOP_ITEMS[0].text, SHOP_ITEMS[0].x, SHOP_ITEMS[0].y, MENU_ITEM);
     textprintf(back_buffer, menu_font(), 70, 110, MENU_HEADING, "%d", profile.defence);
     textout(back_buffer, menu_font(), "3000", 240, 110, MENU_HEADING);
-    textout(back_buffer, menu_font(), SHOP_ITEMS[1].text, SHOP_ITEMS[1].x, SHOP_ITEMS[1].y, MENU_ITEM);
-    textout(back_buffer, menu_font(), SHOP_ITEMS[2].text, SHOP_ITEMS[2].x, SHOP_ITEMS[2].y, MENU_ITEM);
-    const menu_item &current = SHOP_ITEMS[menu_choice - 1];
-    textout(back_buffer, menu_font(), current.text, current.x, current.y, MENU_HIGHLIGHT);
+    // The items' boxes touch none of the numbers', so drawing them last changes no pixel.
+    draw_menu_items(SHOP_ITEMS, ITEM_COUNT);
 }
 
 void load_or_new_profile()
@@ -98,7 +70,7 @@ void new_game()
 {
     clear_to_color(back_buffer, MENU_BACKGROUND);
     menu_choice = 1;
-    choose_with_cursor(draw_new_game);
+    run_cursor_frames(ITEM_COUNT, false, draw_new_game);
     // There is no way back: B on a difficulty starts the game.
     profile.difficulty = static_cast<int16_t>(menu_choice);
     profile.mission = 0;
@@ -126,7 +98,7 @@ void weapons_shop()
     menu_choice = BUY_FIREPOWER;
     for (;;) {
         // A held B buys once: the next purchase waits for every button to be let go.
-        choose_with_cursor(draw_shop);
+        run_cursor_frames(ITEM_COUNT, false, draw_shop);
         if (menu_choice == SHOP_END)
             return;
         // Too few points: nothing happens, nothing is said.

@@ -32,5 +32,14 @@ struct cursor_menu {
 // or 0 when it was left with X.
 int run_cursor_menu(const cursor_menu &menu);
 
+// The frames of any cursor screen, from where menu_choice stands: a button
+// still held must be let go first; then each frame is drawn by `draw` and
+// presented, and up/down move menu_choice one item per push over 1..item_count,
+// wrapping, until B is held. With back_with_x, X leaves at once: false.
+bool run_cursor_frames(int item_count, bool back_with_x, void (*draw)());
+
+// Every item in the item colour, then the one under the cursor highlighted.
+void draw_menu_items(const menu_item *items, int item_count);
+
 // The main menu entry and everything after it, until "Ende" is chosen.
 void run_main_menu();
