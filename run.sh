@@ -23,10 +23,13 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build() { # dir, extra cmake arguments...
+configure() { # dir, extra cmake arguments...
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+}
+build() { # dir, extra cmake arguments...
+    configure "$@"
+    cmake --build "$1" -j "$jobs"
 }
 
 case "${1:-}" in
@@ -43,7 +46,8 @@ test)
     build build-sanitize -DVELTRANO_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless)
     # The slot-file readers under libFuzzer for a bounded time.
-    build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON -DVELTRANO_TESTS=ON
+    configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
+    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers
     (cd build-fuzz && ctest --output-on-failure -L fuzz)
     ;;
 *)
