@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Hears the title music: runs the real game under Xvfb with ALSA's default
+# device replaced by a file, so everything Allegro plays lands in capture.raw
+# (no sound card needed). The loading screen plays nothing, so the audio
+# written up to the key press must be silence; the title plays only its music
+# (no samples), so the audio written while the title is on screen must not be.
+# Usage: desktop_sound.sh <game folder>
+# Exit status 77 (skipped): the build made no patches.dat (freepats missing).
+set -u
+game_dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+game_pid=""
+xvfb_pid=""
+trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ ! -f "$game_dir/patches.dat" ]; then
+    echo "SKIP: $game_dir/patches.dat was not built (install freepats and configure again)"
+    exit 77
+fi
+command -v sox >/dev/null || fail "sox is needed to measure the sound (run.sh installs it)"
+
+cp "$game_dir/veltrano" "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$work/"
+ln -s "$game_dir/patches.dat" "$work/patches.dat"
+
+# Allegro's ALSA driver pushes fragments of 441 frames; with the default size
+# the null device below swallows them faster than real time.
+printf '[sound]\nalsa_fragsize = 441\n' >"$work/allegro.cfg"
+
+# ALSA reads $HOME/.asoundrc: the default device converts whatever Allegro
+# sends (it uses unsigned 16 bit) to signed 16-bit stereo at 44100 Hz and
+# writes it to a raw file on its way to the null device.
+capture=$work/capture.raw
+RATE=44100
+FRAME_BYTES=4
+mkdir "$work/home"
+cat >"$work/home/.asoundrc" <<EOF
+pcm.!default {
+    type plug
+    slave {
+        pcm {
+            type file
+            slave.pcm "null"
+            file "$capture"
+            format "raw"
+        }
+        format S16_LE
+        rate $RATE
+        channels 2
+    }
+}
+EOF
+
+# A display of our own.
+for n in $(seq 90 130); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+(cd "$work" && HOME="$work/home" exec ./veltrano) >"$work/out.log" 2>&1 &
+game_pid=$!
+
+wid=""
+for _ in $(seq 100); do
+    wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
+xdotool windowfocus --sync "$wid" 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+
+size() { stat -c %s "$capture" 2>/dev/null || echo 0; }
+# Level of the audio written between two file sizes: "<seconds> <RMS amplitude>".
+level() { # from to
+    local from=$(($1 / FRAME_BYTES * FRAME_BYTES)) to=$(($2 / FRAME_BYTES * FRAME_BYTES))
+    tail -c +$((from + 1)) "$capture" | head -c $((to - from)) >"$work/part.raw"
+    local rms
+    rms=$(sox -t raw -r $RATE -e signed-integer -b 16 -c 2 "$work/part.raw" -n stat 2>&1 |
+        sed -n 's/^RMS  *amplitude: *//p')
+    echo "$(awk -v b=$((to - from)) -v r=$RATE -v f=$FRAME_BYTES 'BEGIN { printf "%.2f", b / r / f }') ${rms:-none}"
+}
+# The title picture fills the window with many colours; the loading screen and
+# the black pause have a handful.
+title_shown() { # name
+    import -window root "$work/$1.png"
+    local colours
+    colours=$(convert "$work/$1.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)
+    echo "$1: $colours colours"
+    [ "${colours:-0}" -gt 8 ]
+}
+
+# The sound driver starts about 2.5 s in; the key is wanted at about 8 s.
+sleep 8
+before_key=$(size)
+xdotool keydown space; sleep 0.3; xdotool keyup space
+# The joke lines (2 s), a black second, then the title fades in to its music
+# (about 1.9 s).
+sleep 5.5
+title_from=$(size)
+title_shown title_start || fail "title not shown 5.5 s after the key"
+sleep 4
+title_to=$(size)
+title_shown title_end || fail "title gone before the end of the listening window"
+kill "$game_pid" 2>/dev/null
+wait "$game_pid" 2>/dev/null
+game_pid=""
+
+read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
+read -r title_s title_rms <<<"$(level "$title_from" "$title_to")"
+echo "loading screen: $loading_s s of audio, RMS amplitude $loading_rms"
+echo "title:          $title_s s of audio, RMS amplitude $title_rms"
+
+# The capture must run at about real speed for the windows to mean anything.
+awk -v s="$loading_s" 'BEGIN { exit !(s >= 3 && s <= 8) }' ||
+    fail "$loading_s s of audio before the key, expected 3..8 (did the game open ALSA's default device?)"
+awk -v s="$title_s" 'BEGIN { exit !(s >= 3 && s <= 5.5) }' ||
+    fail "$title_s s of audio in the 4 s on the title, expected 3..5.5"
+awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
+    fail "sound before any music or sample plays (RMS $loading_rms)"
+awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
+    fail "the title music is silent (RMS $title_rms)"
+echo "PASS"
