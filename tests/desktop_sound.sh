@@ -8,20 +8,13 @@
 # Exit status 77 (skipped): the build made no patches.dat (freepats missing).
 set -u
 game_dir=$(cd "$1" && pwd)
-work=$(mktemp -d)
-game_pid=""
-xvfb_pid=""
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/desktop_lib.sh"
 
 if [ ! -f "$game_dir/patches.dat" ]; then
     echo "SKIP: $game_dir/patches.dat was not built (install freepats and configure again)"
     exit 77
 fi
 command -v sox >/dev/null || fail "sox is needed to measure the sound (run.sh installs it)"
-
-cp "$game_dir/veltrano" "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$work/"
-ln -s "$game_dir/patches.dat" "$work/patches.dat"
 
 # Allegro's ALSA driver pushes fragments of 441 frames; with the default size
 # the null device below swallows them faster than real time.
@@ -51,28 +44,8 @@ pcm.!default {
 }
 EOF
 
-# A display of our own.
-for n in $(seq 90 130); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-(cd "$work" && HOME="$work/home" exec ./veltrano) >"$work/out.log" 2>&1 &
-game_pid=$!
-
-wid=""
-for _ in $(seq 100); do
-    wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
-xdotool windowfocus --sync "$wid" 2>/dev/null
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+start_xvfb
+HOME="$work/home" start_game "$game_dir"
 
 size() { stat -c %s "$capture" 2>/dev/null || echo 0; }
 # Level of the audio written between two file sizes: "<seconds> <RMS amplitude>".
