@@ -133,6 +133,8 @@ public:
     {
         // No pad is fine: the keyboard fills joystick 0 on its own.
         has_gamepad = ::install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+        if (has_gamepad)
+            gamepad = joy[0];
     }
 
     void install_timer() override { ::install_timer(); }
@@ -212,8 +214,12 @@ public:
         refresh_display_if_due();
         handheld_pad_state state = pad_state_from_keys(key);
         if (has_gamepad) {
+            // joy[0] shows the handheld between polls; the driver gets its own
+            // view of the pad back (its sticks and buttons) before it fills it in.
+            joy[0] = gamepad;
             ::poll_joystick();
-            state |= pad_state_from_gamepad(joy[0]);
+            gamepad = joy[0];
+            state |= pad_state_from_gamepad(gamepad);
         }
         state.write_to(joy[0]);
     }
@@ -275,6 +281,7 @@ private:
     BITMAP *display = nullptr;   // the window's own bitmap, `scale` times the handheld screen
     int scale = 1;               // whole-number enlargement of the handheld screen
     bool has_gamepad = false;    // a real pad was found and is OR'ed into joystick 0
+    JOYSTICK_INFO gamepad{};     // the pad as the joystick driver describes it
     std::chrono::steady_clock::time_point last_refresh{};
 };
 
