@@ -42,9 +42,11 @@ test)
     install_missing
     build build -DVELTRANO_BENCHMARKS=ON
     (cd build && ctest --output-on-failure -j "$jobs")
-    # The headless tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+    # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+    # (the desktop ones run Allegro's timer and input threads).
     build build-sanitize -DVELTRANO_SANITIZE=ON
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless)
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless &&
+        ctest --output-on-failure -L desktop)
     # The slot-file readers under libFuzzer for a bounded time.
     configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
     cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers

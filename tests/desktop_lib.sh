@@ -30,8 +30,13 @@ start_game() {
         sleep 0.1
     done
     [ -n "$wid" ] || { cat "$work/out.log"; fail "no window appeared"; }
+    # The window appears before the video mode has given it its scaled size.
+    for _ in $(seq 50); do
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        [ "$WIDTH" -gt 320 ] && break
+        sleep 0.1
+    done
     xdotool windowfocus --sync "$wid" 2>/dev/null
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
 # press <key>: held long enough for the game's polling to see it.
