@@ -23,11 +23,6 @@ const item_box ARENAS[] = {{"Level 1", 20, 50}, {"Level 2", 20, 100}, {"Level 3"
 const item_box MODES[] = {{"Sudden Death", 100, 50}, {"Normal", 100, 80}, {"Techno", 100, 110},
                           {"Laden", 100, 140},       {"Benutzer", 100, 170}};
 
-FONT *menu_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MENU].dat);
-}
-
 // What one presented menu frame showed.
 struct menu_frame {
     long time_ms;

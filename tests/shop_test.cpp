@@ -27,11 +27,6 @@ struct item_box {
 const item_box DIFFICULTIES[] = {{"Leicht", 110, 50}, {"Mittel", 110, 80}, {"Schwer", 110, 110}};
 const item_box SHOP[] = {{"Schusskraft", 110, 80}, {"Verteidigung", 110, 110}, {"Ende", 110, 170}};
 
-FONT *menu_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MENU].dat);
-}
-
 bytes file_bytes(const scratch_folder &folder, const std::string &name)
 {
     std::string s = folder.read(name);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
 constexpr int MAX_SCALE = 4;
 // The window is redrawn at most this often (milliseconds), about 60 times a second.
 constexpr int REFRESH_INTERVAL_MS = 16;
@@ -52,7 +50,7 @@ const int PAD_BUTTON_FOR[HANDHELD_BUTTONS] = {1, 0, 3, 2, 5, 4, 9};
 int desktop_scale_factor(int desktop_width, int desktop_height)
 {
     int factor = MAX_SCALE;
-    while (factor > 1 && (SCREEN_WIDTH * factor > desktop_width || SCREEN_HEIGHT * factor > desktop_height))
+    while (factor > 1 && (HANDHELD_SCREEN_W * factor > desktop_width || HANDHELD_SCREEN_H * factor > desktop_height))
         factor--;
     return factor;
 }
@@ -144,20 +142,20 @@ public:
         set_color_depth(8);
         int desktop_width = 0, desktop_height = 0;
         if (get_desktop_resolution(&desktop_width, &desktop_height) != 0) {
-            desktop_width = SCREEN_WIDTH;
-            desktop_height = SCREEN_HEIGHT;
+            desktop_width = HANDHELD_SCREEN_W;
+            desktop_height = HANDHELD_SCREEN_H;
         }
         scale = desktop_scale_factor(desktop_width, desktop_height);
-        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale, 0, 0) != 0) {
+        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, HANDHELD_SCREEN_W * scale, HANDHELD_SCREEN_H * scale, 0, 0) != 0) {
             scale = 1;
-            if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0)
+            if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, HANDHELD_SCREEN_W, HANDHELD_SCREEN_H, 0, 0) != 0)
                 return false;
         }
         set_window_title("Veltrano");
         set_close_button_callback(on_close_button);
         display = screen;
         // The game draws on the handheld-sized screen; the window shows it scaled.
-        screen = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+        screen = create_bitmap(HANDHELD_SCREEN_W, HANDHELD_SCREEN_H);
         clear_bitmap(screen);
         clear_bitmap(display);
         return true;
@@ -260,8 +258,8 @@ public:
     {
         if (!display)
             return;
-        stretch_blit(screen, display, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, SCREEN_WIDTH * scale,
-                     SCREEN_HEIGHT * scale);
+        stretch_blit(screen, display, 0, 0, HANDHELD_SCREEN_W, HANDHELD_SCREEN_H, 0, 0, HANDHELD_SCREEN_W * scale,
+                     HANDHELD_SCREEN_H * scale);
         last_refresh = std::chrono::steady_clock::now();
     }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
 // The seed every headless run starts from, so that runs repeat exactly.
 constexpr unsigned FIXED_SEED = 12345;
 
@@ -99,7 +97,7 @@ bool headless_platform::open_screen()
 {
     record("open_screen");
     set_color_depth(8);
-    screen = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    screen = create_bitmap(HANDHELD_SCREEN_W, HANDHELD_SCREEN_H);
     if (!screen)
         return false;
     screen_owned = true;

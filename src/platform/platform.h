@@ -15,6 +15,10 @@
 // The entry point catches it and shuts down as "Ende" does.
 struct game_left {};
 
+// The handheld's screen: the `screen` bitmap every back end gives the game.
+constexpr int HANDHELD_SCREEN_W = 320;
+constexpr int HANDHELD_SCREEN_H = 240;
+
 class platform_backend {
 public:
     virtual ~platform_backend() = default;

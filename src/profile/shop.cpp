@@ -34,11 +34,6 @@ static const menu_item SHOP_ITEMS[ITEM_COUNT] = {
     {"Ende", 110, 170},
 };
 
-static FONT *menu_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MENU].dat);
-}
-
 static void draw_new_game()
 {
     textout_centre(back_buffer, menu_font(), "NEUES SPIEL", 160, 5, MENU_HEADING);

@@ -12,6 +12,8 @@
 
 #include <allegro.h>
 
+#include <iterator>
+
 int menu_choice = 0;
 int16_t arena = 0;
 
@@ -33,7 +35,7 @@ static const menu_item MODE_ITEMS[] = {
     {"Laden", 100, 140},       {"Benutzer", 100, 170},
 };
 
-static FONT *menu_font()
+FONT *menu_font()
 {
     return static_cast<FONT *>(game_data[FONT_MENU].dat);
 }
@@ -45,9 +47,9 @@ static void draw_arena_preview()
     stretch_blit(picture, back_buffer, 0, 0, 320, 200, 150, 50, 160, 100);
 }
 
-static const cursor_menu MAIN_MENU = {"AUSWAHL", 110, 5, MAIN_ITEMS, 3, false, nullptr};
-static const cursor_menu ARENA_MENU = {"LEVELS", 110, 5, ARENA_ITEMS, 3, true, draw_arena_preview};
-static const cursor_menu MODE_MENU = {"SPIELMODUS", 110, 5, MODE_ITEMS, 5, true, nullptr};
+static const cursor_menu MAIN_MENU = {"AUSWAHL", 110, 5, MAIN_ITEMS, std::size(MAIN_ITEMS), false, nullptr};
+static const cursor_menu ARENA_MENU = {"LEVELS", 110, 5, ARENA_ITEMS, std::size(ARENA_ITEMS), true, draw_arena_preview};
+static const cursor_menu MODE_MENU = {"SPIELMODUS", 110, 5, MODE_ITEMS, std::size(MODE_ITEMS), true, nullptr};
 
 void draw_menu_items(const menu_item *items, int item_count)
 {

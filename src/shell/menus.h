@@ -1,6 +1,8 @@
 #pragma once
 // The cursor menus and the top-level flow between title, campaign and duel.
 
+#include <allegro.h>
+
 #include <cstdint>
 
 extern int menu_choice;     // 1-based cursor of whichever menu is on screen
@@ -25,6 +27,9 @@ struct cursor_menu {
     bool back_with_x;         // X leaves the menu at once
     void (*draw_extra)();     // drawn after the items every frame, or null
 };
+
+// The font of headings, menu items and short messages.
+FONT *menu_font();
 
 // Runs one cursor menu: cursor on item 1, buffer cleared to the menu
 // background once, a button still held must be let go first; up/down move
