@@ -10,12 +10,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
 constexpr int MAX_SCALE = 4;
 // The window is redrawn at most this often (milliseconds), about 60 times a second.
 constexpr int REFRESH_INTERVAL_MS = 16;
+// The game runs at 60 frames a second: presented frames are spaced by this period.
+constexpr std::chrono::nanoseconds FRAME_PERIOD{1000000000 / 60};
 
 std::atomic<bool> close_requested{false};
 
@@ -224,7 +227,20 @@ public:
 
     bool key_down(int scancode) override { return key[scancode] != 0; }
 
-    void frame_presented() override { refresh_display_if_due(); }
+    // A frame is shown no sooner than one period after the one before. The
+    // deadline moves on by whole periods, so the pace does not drift; a game
+    // that fell more than a period behind starts counting again from now.
+    void frame_presented() override
+    {
+        leave_if_closed();
+        auto now = std::chrono::steady_clock::now();
+        if (now < next_frame_due)
+            std::this_thread::sleep_until(next_frame_due);
+        else if (now - next_frame_due > FRAME_PERIOD)
+            next_frame_due = now;
+        refresh_display();
+        next_frame_due += FRAME_PERIOD;
+    }
 
     void set_palette(const RGB *palette) override { ::set_palette(palette); }
 
@@ -281,6 +297,7 @@ private:
     bool has_gamepad = false;    // a real pad was found and is OR'ed into joystick 0
     JOYSTICK_INFO gamepad{};     // the pad as the joystick driver describes it
     std::chrono::steady_clock::time_point last_refresh{};
+    std::chrono::steady_clock::time_point next_frame_due{};   // earliest moment the next frame may show
 };
 
 } // namespace
