@@ -103,6 +103,8 @@ public:
     void stop_midi() override;
 
     void seed_random() override;
+    // The game files are in the current directory.
+    std::string data_path(const char *name) override { return name; }
 
 private:
     void record(const std::string &text);

@@ -99,7 +99,7 @@ static int start_up()
     loading_text("Lade Daten ...", 50, 14);
     sys_rest(500);
     log_line(" Loading Data...");
-    game_data = load_datafile("veltrano.dat");
+    game_data = load_datafile(sys_data_path("veltrano.dat").c_str());
     if (!game_data)
         return give_up("cannot load veltrano.dat (missing or unreadable)", true);
     if (const char *fault = game_data_fault(game_data))
@@ -108,7 +108,7 @@ static int start_up()
     loading_text("Setze Palette ...", 60, 14);
     sys_rest(500);
     log_line(" Loading Palette from Title Screen...");
-    title_image = load_bitmap("tbild.pcx", work_palette);
+    title_image = load_bitmap(sys_data_path("tbild.pcx").c_str(), work_palette);
     if (!title_image)
         return give_up("cannot load tbild.pcx (missing or unreadable)", true);
 
