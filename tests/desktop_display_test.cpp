@@ -105,4 +105,48 @@ TEST(fullscreen_keys, f11_and_alt_enter_toggle_once_per_press_and_enter_with_alt
     }
 }
 
+TEST(fullscreen_keys, the_focus_change_of_a_switch_neither_toggles_again_nor_lets_enter_press_b)
+{
+    // F11 held through a switch: the library lets go of it, the X server
+    // presses it again, then it keeps repeating.
+    fullscreen_keys keys;
+    keys.on_scancode(KEY_F11, false);
+    ASSERT_TRUE(keys.take_toggle());
+    keys.begin_switch();
+    keys.on_scancode(KEY_F11 | UP, false);
+    keys.on_scancode(KEY_F11, false);
+    keys.end_switch(true, false);
+    keys.on_scancode(KEY_F11, false);
+    keys.on_scancode(KEY_F11, false);
+    EXPECT_FALSE(keys.take_toggle()) << "F11 held through the switch";
+    keys.on_scancode(KEY_F11 | UP, false);
+    keys.on_scancode(KEY_F11, false);
+    EXPECT_TRUE(keys.take_toggle()) << "F11 pressed anew";
+
+    // Alt+Enter held through a switch: Alt is gone for the library, Enter
+    // comes again, and stays the shortcut's until let go.
+    keys.on_scancode(KEY_ENTER, true);
+    ASSERT_TRUE(keys.take_toggle());
+    keys.begin_switch();
+    keys.on_scancode(KEY_ENTER | UP, false);
+    keys.on_scancode(KEY_ENTER, false);
+    keys.end_switch(false, true);
+    keys.on_scancode(KEY_ENTER, false);
+    EXPECT_TRUE(keys.enter_taken());
+    EXPECT_FALSE(keys.take_toggle());
+    keys.on_scancode(KEY_ENTER | UP, false);
+    EXPECT_FALSE(keys.enter_taken());
+
+    // Let go during the switch: the state afterwards is what counts.
+    keys.on_scancode(KEY_ENTER, true);
+    ASSERT_TRUE(keys.take_toggle());
+    keys.begin_switch();
+    keys.on_scancode(KEY_ENTER | UP, false);
+    keys.end_switch(false, false);
+    EXPECT_FALSE(keys.enter_taken());
+    keys.on_scancode(KEY_ENTER, false);
+    EXPECT_FALSE(keys.enter_taken()) << "Enter alone after the switch is the B button";
+    EXPECT_FALSE(keys.take_toggle());
+}
+
 } // namespace

@@ -27,6 +27,9 @@ constexpr std::chrono::nanoseconds FRAME_PERIOD{1000000000 / 60};
 // Longer rests are slept in slices of this many milliseconds, so that the
 // fullscreen keys work during them too.
 constexpr int REST_SLICE_MS = 10;
+// After a display switch the keyboard focus moves; the key events that come
+// with it are in well within this time.
+constexpr std::chrono::milliseconds SWITCH_SETTLE_TIME{150};
 
 std::atomic<bool> close_requested{false};
 
@@ -300,9 +303,18 @@ private:
     // F11 or Alt+Enter since the last look: window to fullscreen or back.
     void switch_display_if_asked()
     {
+        auto now = std::chrono::steady_clock::now();
         if (display_keys.take_toggle()) {
+            display_keys.begin_switch();
             display.toggle_fullscreen();
-            last_refresh = std::chrono::steady_clock::now();
+            last_refresh = now = std::chrono::steady_clock::now();
+            switch_settled = now + SWITCH_SETTLE_TIME;
+            switching = true;
+        } else if (switching && now >= switch_settled) {
+            bool f11_down, enter_down;
+            physical_fullscreen_keys(f11_down, enter_down);
+            display_keys.end_switch(f11_down, enter_down);
+            switching = false;
         }
     }
 
@@ -341,6 +353,8 @@ private:
     bool has_gamepad = false;    // a real pad was found and is OR'ed into joystick 0
     JOYSTICK_INFO gamepad{};     // the pad as the joystick driver describes it
     std::chrono::steady_clock::time_point last_refresh{};
+    bool switching = false;                                   // the keys still settle after a display switch
+    std::chrono::steady_clock::time_point switch_settled{};   // when they have
     std::chrono::steady_clock::time_point next_frame_due{};   // earliest moment the next frame may show
 };
 

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <thread>
@@ -119,12 +120,31 @@ desktop_area query_desktop_area(int display_w, int display_h)
     return area;
 }
 
+void physical_fullscreen_keys(bool &f11_down, bool &enter_down)
+{
+    f11_down = enter_down = false;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    char keys[32];
+    XQueryKeymap(x, keys);
+    auto down = [&](KeySym symbol) {
+        KeyCode code = XKeysymToKeycode(x, symbol);
+        return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+    };
+    f11_down = down(XK_F11);
+    enter_down = down(XK_Return);
+    XCloseDisplay(x);
+}
+
 void fullscreen_keys::on_scancode(int scancode, bool alt_held)
 {
+    if (switching)
+        return;
     bool pressed = (scancode & 0x80) == 0;
     switch (scancode & 0x7f) {
     case KEY_F11:
-        // A key held down may come again and again: only its first press counts.
+        // A key held down comes again and again: only its first press counts.
         if (pressed && !f11_held)
             toggles++;
         f11_held = pressed;
@@ -141,6 +161,15 @@ void fullscreen_keys::on_scancode(int scancode, bool alt_held)
     default:
         break;
     }
+}
+
+void fullscreen_keys::end_switch(bool f11_down, bool enter_down)
+{
+    f11_held = f11_down;
+    enter_held = enter_down;
+    if (!enter_down)
+        enter_is_shortcut = false;
+    switching = false;
 }
 
 bool fullscreen_keys::take_toggle()

@@ -29,6 +29,11 @@ desktop_area query_desktop_area(int display_w, int display_h);
 // The fullscreen keys, F11 and Alt+Enter, seen in Allegro's raw key stream
 // (its keyboard thread). Enter pressed with Alt stays the shortcut's until it
 // is let go, so it presses no handheld button.
+//
+// Switching the display moves the keyboard focus: the library lets go of every
+// key, and a key still held comes again when the keyboard repeats it. Key
+// events during a switch are not the player's, so they are ignored, and
+// afterwards the keys are taken as the X server says they stand.
 class fullscreen_keys {
 public:
     // One raw scancode, bit 7 set when the key is let go; `alt_held`: either
@@ -38,13 +43,21 @@ public:
     bool take_toggle();
     // Enter is held as part of Alt+Enter.
     bool enter_taken() const { return enter_is_shortcut; }
+    // From a display switch on, key events are ignored ...
+    void begin_switch() { switching = true; }
+    // ... until the keys are taken as they stand now.
+    void end_switch(bool f11_down, bool enter_down);
 
 private:
-    std::atomic<int> toggles{0};              // toggle requests not yet taken
+    std::atomic<int> toggles{0};                  // toggle requests not yet taken
+    std::atomic<bool> switching{false};           // a display switch is under way
+    std::atomic<bool> f11_held{false};            // so that a held F11 toggles once
+    std::atomic<bool> enter_held{false};          // so that a held Enter toggles at most once
     std::atomic<bool> enter_is_shortcut{false};   // Enter went down with Alt and is not let go yet
-    std::atomic<bool> f11_held{false};        // so that a held F11 toggles once
-    std::atomic<bool> enter_held{false};      // so that a held Enter toggles at most once
 };
+
+// Whether F11 and Enter are held on the keyboard now, as the X server says.
+void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
 
 // The window or fullscreen picture. Allegro's `screen` is the handheld's
 // 320x240 bitmap the game draws on; this holds the real display bitmap.
