@@ -45,7 +45,8 @@ fullscreen_picture() { # name
     [ "$border" = 0 ] || fail "$1: the border around the picture is not black ($border)"
 }
 toggle_f11() { xdotool keydown F11; sleep 0.15; xdotool keyup F11; }
-toggle_alt_enter() { xdotool keydown alt keydown Return; sleep 0.15; xdotool keyup Return keyup alt; }
+# Held for a second: the keyboard repeats Enter after the switch, and it still must not press B.
+toggle_alt_enter() { xdotool keydown alt keydown Return; sleep 1; xdotool keyup Return keyup alt; }
 back_to_window() { # name
     expect_windows 960x720 "$1"
     # Xvfb has no window manager to give the window the focus back.
