@@ -21,7 +21,14 @@ start_xvfb() {
 start_game() {
     cp "$1/veltrano" "$1/veltrano.dat" "$1/tbild.pcx" "$work/"
     [ -f "$1/patches.dat" ] && cp "$1/patches.dat" "$work/"
-    (cd "$work" && exec ./veltrano) >"$work/out.log" 2>&1 &
+    start_in "$work" ./veltrano
+}
+
+# start_in <folder> <command>...: runs the game's command there, its output in
+# $work/out.log, and waits for its window.
+start_in() {
+    local folder=$1; shift
+    (cd "$folder" && exec "$@") >"$work/out.log" 2>&1 &
     game_pid=$!
     wid=""
     for _ in $(seq 100); do

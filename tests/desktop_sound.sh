@@ -97,4 +97,6 @@ awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
 awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
     fail "the title music is silent (RMS $title_rms)"
+# With a device to play on, the game does not claim it has none.
+if grep -q "no sound device" "$work/out.log"; then fail "\"no sound device\" printed while playing: $(cat "$work/out.log")"; fi
 echo "PASS"

@@ -175,8 +175,12 @@ public:
         std::string patches = desktop_data_path("patches.dat");
         if (patches.find('/') == std::string::npos)
             patches = "./" + patches;
-        if (exists(patches.c_str()))
-            set_config_string("sound", "patches", patches.c_str());
+        // Given as an override: a value set with set_config_string would be
+        // saved into an allegro.cfg beside the program, in the install prefix.
+        if (exists(patches.c_str())) {
+            std::string config = "[sound]\npatches = " + patches + "\n";
+            override_config_data(config.c_str(), static_cast<int>(config.size()));
+        }
         // Without a sound card the silent drivers keep every call harmless,
         // and one line of ours says so instead of ALSA's.
         snd_lib_error_set_handler(quiet_alsa);
