@@ -101,4 +101,17 @@ press Down
 press Return
 wait_game
 [ "$status" = 0 ] || fail "after \"Ende\": $status"
+
+# A work area that leaves 700 lines (a panel) and a window manager that does
+# not say how big its title bar is: 3x no longer fits, the window is 2x.
+# Fullscreen is still 3x on the whole display, and the window comes back 2x.
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,0,1024,700
+start_game "$game_dir"
+expect_windows 640x480 "with a 1024x700 work area"
+toggle_f11
+expect_windows 1024x768 "F11 from the 2x window"
+toggle_f11
+expect_windows 640x480 "back from fullscreen"
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+echo "work area 1024x700: window 640x480, fullscreen 1024x768 and back"
 echo "PASS"
