@@ -112,6 +112,6 @@ toggle_f11
 expect_windows 1024x768 "F11 from the 2x window"
 toggle_f11
 expect_windows 640x480 "back from fullscreen"
-kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+stop_game
 echo "work area 1024x700: window 640x480, fullscreen 1024x768 and back"
 echo "PASS"

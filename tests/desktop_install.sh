@@ -70,7 +70,7 @@ echo "terminal: $expected"
 # XDG_DATA_HOME, when set, is where the per-user folder goes.
 HOME=$home XDG_DATA_HOME=$work/xdg start_in "$elsewhere" "$program"
 for _ in $(seq 50); do [ -s "$work/xdg/veltrano/log.txt" ] && break; sleep 0.1; done
-kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+stop_game
 [ -s "$work/xdg/veltrano/log.txt" ] || fail "no log.txt in \$XDG_DATA_HOME/veltrano"
 [ -z "$(ls -A "$elsewhere")" ] || fail "written into the current folder: $(ls -A "$elsewhere")"
 echo "with XDG_DATA_HOME: log in $work/xdg/veltrano"

@@ -59,8 +59,21 @@ wait_game() {
     else
         wait "$game_pid"
         status=$?
+        game_pid=""
     fi
 }
 
+# stop_game: ends a game still running. Allegro's own SIGTERM handler can hang
+# (it shuts the library down from inside the signal), so SIGKILL follows.
+stop_game() {
+    [ -n "${game_pid:-}" ] || return 0
+    kill "$game_pid" 2>/dev/null
+    for _ in $(seq 10); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
+}
+
+game_pid=""
 work=$(mktemp -d)
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_game; kill $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT

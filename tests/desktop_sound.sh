@@ -79,9 +79,7 @@ title_shown title_start || fail "title not shown 5.5 s after the key"
 sleep 4
 title_to=$(size)
 title_shown title_end || fail "title gone before the end of the listening window"
-kill "$game_pid" 2>/dev/null
-wait "$game_pid" 2>/dev/null
-game_pid=""
+stop_game
 
 read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
 read -r title_s title_rms <<<"$(level "$title_from" "$title_to")"

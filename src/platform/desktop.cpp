@@ -212,18 +212,7 @@ public:
             refresh_display();
         else
             refresh_display_if_due();
-        if (ms <= REST_SLICE_MS) {
-            ::rest(ms);
-        } else {
-            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            for (;;) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    break;
-                ::rest(static_cast<unsigned>(std::min<long long>(left.count(), REST_SLICE_MS)));
-                switch_display_if_asked();
-            }
-        }
+        rest_in_slices(ms);
         leave_if_closed();
     }
 
@@ -319,6 +308,23 @@ private:
             physical_fullscreen_keys(f11_down, enter_down);
             display_keys.end_switch(f11_down, enter_down);
             switching = false;
+        }
+    }
+
+    // A long rest is slept in slices, with the fullscreen keys working in between.
+    void rest_in_slices(int ms)
+    {
+        if (ms <= REST_SLICE_MS) {
+            ::rest(ms);
+            return;
+        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return;
+            ::rest(static_cast<unsigned>(std::min<long long>(left.count(), REST_SLICE_MS)));
+            switch_display_if_asked();
         }
     }
 
