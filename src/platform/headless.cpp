@@ -167,7 +167,7 @@ bool headless_platform::open_screen()
     if (!screen)
         return false;
     screen_owned = true;
-    clear_bitmap(screen);
+    clear_to_color(screen, screen_start_colour);
     return true;
 }
 

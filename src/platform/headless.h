@@ -94,6 +94,9 @@ public:
     std::function<int(const void *object)> object_index;
     // Pretend there is no display: the library cannot start.
     bool display_available = true;
+    // The colour the screen opens with (a real mode opens black); another lets
+    // a test tell text drawn on an opaque background from see-through text.
+    int screen_start_colour = 0;
     // Virtual milliseconds after which the run fails with headless_stalled; 0 for no limit.
     long time_limit_ms = 0;
 
