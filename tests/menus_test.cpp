@@ -286,8 +286,11 @@ TEST(menus, einzelspieler_comes_back_to_a_fresh_main_menu_entry)
     m.run.run();
     std::vector<std::string> expected = {"AUSWAHL 1"};
     EXPECT_EQ(m.walk(), expected);
-    EXPECT_EQ(m.count_events("play_midi 47 loop"), 3);
-    EXPECT_EQ(m.count_events("stop_sample 1"), 2);
+    // The title's music, then each main menu entry in its order: tick removed,
+    // drone stopped, menu music from the start.
+    const std::vector<std::string> entries = {"play_midi 47 loop", "remove_int", "stop_sample 1", "play_midi 47 loop",
+                                              "remove_int", "stop_sample 1", "play_midi 47 loop"};
+    EXPECT_EQ(m.run.events_starting({"play_", "stop_sample", "stop_midi", "remove_int"}), entries);
 }
 
 } // namespace
