@@ -152,6 +152,21 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
              EXPECT_EQ(st.shot_x, 305);
              EXPECT_EQ(st.shot_y, 170);
          }},
+        {"two enemies touch: both do damage, the shot goes on the leftmost", 1,
+         // After their moves: the faller at (290, 166), the seeker at (295, 170).
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 294, 169)}); }, 0, 1,
+         [](const campaign_state &st, long) {
+             EXPECT_EQ(st.health, 50 - 15 - 10);
+             EXPECT_TRUE(st.shot_active);
+             EXPECT_EQ(st.shot_x, 295);
+             EXPECT_EQ(st.shot_y, 171);
+         }},
+        {"of two touching at the same x the shot goes on the higher one", 1,
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 289, 169)}); }, 0, 1,
+         [](const campaign_state &st, long) {
+             EXPECT_EQ(st.shot_x, 295);
+             EXPECT_EQ(st.shot_y, 171);
+         }},
         {"the stick stops the ship at 0", 1, [](campaign_state &st) { st.ship_x = 2; }, PAD_LEFT, 5,
          [](const campaign_state &st, long) { EXPECT_EQ(st.ship_x, 0); }},
         {"the stick stops the ship at 305", 1, [](campaign_state &st) { st.ship_x = 301; }, PAD_RIGHT, 6,

@@ -72,7 +72,8 @@ FONT *message_font()
 struct flow_watch {
     explicit flow_watch(piloted_game &game) : platform(game.platform)
     {
-        platform.on_frame = [this](BITMAP *) { return !stop; };
+        // A loop that never ends ends the run after far more frames than any of these runs needs.
+        platform.on_frame = [this](BITMAP *) { return !stop && platform.frames_presented() < 40000; };
         platform.on_event = [this](const platform_event &e) {
             if (e.text == "play_midi 47 loop")
                 cycling_at_menu.push_back(palette_cycling);

@@ -142,6 +142,11 @@ TEST(spawn_schedules, entries_that_share_a_tick_enter_by_entry_then_by_kind)
     load(1);
     EXPECT_EQ(kinds_at(5050), (std::vector<int32_t>{ENEMY_SEEKER, ENEMY_FALLER, ENEMY_FALLER}));
     EXPECT_EQ(kinds_at(5000), std::vector<int32_t>(4, ENEMY_FALLER));
+    // All four kinds at one entry: seeker, sweeper, tracker, faller.
+    clear_spawn_tables();
+    for (int32_t *table : TABLES)
+        table[7] = 321;
+    EXPECT_EQ(kinds_at(321), (std::vector<int32_t>{ENEMY_SEEKER, ENEMY_SWEEPER, ENEMY_TRACKER, ENEMY_FALLER}));
 }
 
 TEST(spawn_schedules, cleared_tables_spawn_nothing_and_fill_without_clear_keeps_old_entries)
