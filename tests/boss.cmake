@@ -12,3 +12,9 @@ gtest_discover_tests(boss_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
 if(TARGET game_assets)
   add_dependencies(boss_tests game_assets)
 endif()
+
+# The real executable under Xvfb: a slot holding mission 5 shows the credits
+# and comes back to the main menu.
+add_test(NAME desktop.credits_from_a_mission_5_slot
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_credits.sh ${GAME_DIR})
+set_tests_properties(desktop.credits_from_a_mission_5_slot PROPERTIES LABELS desktop TIMEOUT 150 RUN_SERIAL TRUE)
