@@ -17,6 +17,8 @@
 
 #include <iterator>
 
+const campaign_state *campaign_in_play = nullptr;
+
 namespace {
 
 // A mission is over no sooner than the frame after this tick has passed.
@@ -198,12 +200,14 @@ void leave_campaign(campaign_state &state)
     if (state.background)
         destroy_bitmap(state.background);
     state.background = nullptr;
+    campaign_in_play = nullptr;
 }
 
 void run_campaign()
 {
     campaign_state state{};
     leaving_guard leaving(state);
+    campaign_in_play = &state;
     // Without its background the campaign cannot run: it is left as X leaves it.
     if (!begin_campaign(state) || !choose_slot())
         return;

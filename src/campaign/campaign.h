@@ -6,6 +6,10 @@
 // Runs the campaign; returns when the player leaves, loses or has seen the end.
 void run_campaign();
 
+// The record of the campaign run now in progress, null outside one. Only read,
+// by the tests that fly whole campaigns through the real menus.
+extern const campaign_state *campaign_in_play;
+
 // The pieces run_campaign is made of, in the order it runs them. The tests
 // drive whole missions through them.
 
