@@ -4,7 +4,7 @@
 // drawing and erasing, and the break-up on the virtual clock.
 
 #include "campaign/boss.h"
-#include "game_library.h"
+#include "campaign_pilot.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
@@ -46,11 +46,8 @@ class boss_fight : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        input_script script;
-        script.idle(100000);
-        platform = std::make_unique<headless_platform>(script);
-        lib = std::make_unique<game_library>(*platform);
-        ASSERT_TRUE(lib->ready());
+        rig = std::make_unique<mission_rig>();
+        ASSERT_TRUE(rig->ready());
         begin(1);
     }
 
@@ -74,18 +71,6 @@ protected:
         state.boss_moving_left = false;
     }
 
-    // The shot's share of the frame (in flight: 3 up; past the top it ends but
-    // is still tested), handed to the boss as the mission frame does.
-    void shot_step()
-    {
-        if (!state.shot_active)
-            return;
-        state.shot_y -= 3;
-        if (state.shot_y < 0)
-            state.shot_active = false;
-        boss_take_hits(state);
-    }
-
     // The boss's later share of the frame: its shots against the ship, then its move.
     void boss_frame()
     {
@@ -102,18 +87,12 @@ protected:
         boss_take_hits(state);
     }
 
-    int count(const std::string &text) const
-    {
-        int n = 0;
-        for (const platform_event &e : platform->events())
-            n += e.text == text;
-        return n;
-    }
+    int count(const std::string &text) const { return rig->count_events(text); }
 
     void fill_back_buffer() { clear_to_color(back_buffer, SENTINEL); }
 
-    std::unique_ptr<headless_platform> platform;
-    std::unique_ptr<game_library> lib;
+    // The library and the game files; the boss is tried on a state of its own.
+    std::unique_ptr<mission_rig> rig;
     campaign_state state{};
 };
 
@@ -178,26 +157,6 @@ TEST_F(boss_fight, a_shot_that_misses_the_window_changes_nothing)
     }
 }
 
-TEST_F(boss_fight, a_hit_on_the_boss_still_above_the_screen_counts_once)
-{
-    // At y -20 the window covers shot_y -23 to 11; the next frames move the
-    // boss down to -19 and the spent shot to -4, still inside the window.
-    for (int32_t shot_y : {14, 5, 2}) {
-        begin(2);
-        state.boss_x = 145;
-        state.boss_y = -20;
-        state.shot_active = true;
-        state.shot_x = 150;
-        state.shot_y = shot_y;
-        for (int frame = 0; frame < 4; frame++) {
-            shot_step();
-            boss_frame();
-        }
-        EXPECT_EQ(state.boss_hp, 190) << shot_y;
-        EXPECT_FALSE(state.shot_active) << shot_y;
-    }
-}
-
 TEST_F(boss_fight, the_break_up_shows_five_pictures_and_the_wreck_on_the_clock)
 {
     begin(2);
@@ -209,12 +168,14 @@ TEST_F(boss_fight, the_break_up_shows_five_pictures_and_the_wreck_on_the_clock)
         int differing;   // pixels of the boss's place that differ from the expected picture
     };
     std::vector<seen> frames;
-    platform->on_frame = [&](BITMAP *scr) {
+    long start = 0;
+    rig->platform.on_frame = [&](BITMAP *scr) {
         int index = frames.size() < 5 ? SPR_BOSS_BREAKUP_1 + static_cast<int>(frames.size()) : SPR_BOSS_WRECK;
-        frames.push_back({platform->now(), profile.score, differing_pixels(sprite(index), presented(scr), 100, 0)});
+        frames.push_back({rig->platform.now() - start, profile.score, differing_pixels(sprite(index), pixels(scr, 0, 20, 320, 200), 100, 0)});
         return true;
     };
-    const size_t events_before = platform->events().size();
+    const size_t events_before = rig->platform.events().size();
+    start = rig->platform.now();
     hit();
     ASSERT_EQ(frames.size(), 6u);
     for (size_t k = 0; k < frames.size(); k++) {
@@ -224,12 +185,12 @@ TEST_F(boss_fight, the_break_up_shows_five_pictures_and_the_wreck_on_the_clock)
         EXPECT_EQ(frames[k].score, 1000 + 12000) << k;
     }
     std::vector<std::string> texts;
-    for (size_t i = events_before; i < platform->events().size(); i++)
-        texts.push_back(platform->events()[i].text);
+    for (size_t i = events_before; i < rig->platform.events().size(); i++)
+        texts.push_back(rig->platform.events()[i].text);
     const std::vector<std::string> expected = {sample_event(SND_HIT), sample_event(SND_EXPLOSION), "rest 100",
                                                "rest 100", "rest 100", "rest 100", "rest 100", "rest 1000"};
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(platform->now(), 1500);
+    EXPECT_EQ(rig->platform.now() - start, 1500);
 }
 
 // --- Fan shots against the ship

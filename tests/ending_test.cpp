@@ -3,7 +3,7 @@
 // clock and with L held, the music, and the joke of the false ending.
 
 #include "campaign/ending.h"
-#include "game_library.h"
+#include "campaign_pilot.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
 
@@ -55,21 +55,6 @@ FONT *message_font()
     return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
 }
 
-// A back end whose L button is held for the first polls and then let go.
-class l_held_platform : public headless_platform {
-public:
-    l_held_platform(input_script script, int held_polls) : headless_platform(std::move(script)), held(held_polls) {}
-    void poll_joystick() override
-    {
-        headless_platform::poll_joystick();
-        joy[0].button[5].b = polls++ < held;
-    }
-    int polls = 0;
-
-private:
-    int held;
-};
-
 // The last screen of play, as the credits find it: a colour per band of rows.
 int old_colour(int y)
 {
@@ -85,26 +70,28 @@ protected:
     void play(int stage, int l_held_polls = 0)
     {
         // One library at a time: the old one goes first.
-        lib.reset();
-        input_script script;
-        script.idle(60000);
-        platform = std::make_unique<l_held_platform>(script, l_held_polls);
-        lib = std::make_unique<game_library>(*platform);
-        ASSERT_TRUE(lib->ready());
+        rig.reset();
+        rig = std::make_unique<mission_rig>();
+        ASSERT_TRUE(rig->ready());
+        polls = 0;
+        rig->platform.controller = [this, l_held_polls]() {
+            return polls++ < l_held_polls ? static_cast<int>(BTN_L) : 0;
+        };
         for (int y = 0; y < 200; y++)
             hline(back_buffer, 0, y, 319, old_colour(y));
-        platform->on_frame = [this](BITMAP *scr) {
+        rig->platform.on_frame = [this](BITMAP *scr) {
             int row = frames - 100;
             if (kept.count(row) || frames > 1100)
-                kept[row] = std::make_unique<pixels>(presented(scr));
+                kept[row] = std::make_unique<pixels>(pixels(scr, 0, 20, 320, 200));
             frames++;
             return true;
         };
-        platform->on_event = [this](const platform_event &e) {
+        rig->platform.on_event = [this](const platform_event &e) {
             if (e.text.rfind("rest", 0) == 0 && first_rest_frame < 0)
                 first_rest_frame = frames;
         };
-        first_event = platform->events().size();
+        first_event = rig->platform.events().size();
+        start_ms = rig->platform.now();
         play_ending(stage);
     }
 
@@ -119,16 +106,16 @@ protected:
     std::vector<std::string> events() const
     {
         std::vector<std::string> texts;
-        for (size_t i = first_event; i < platform->events().size(); i++)
-            texts.push_back(platform->events()[i].text);
+        for (size_t i = first_event; i < rig->platform.events().size(); i++)
+            texts.push_back(rig->platform.events()[i].text);
         return texts;
     }
 
     int count(const std::string &text) const
     {
         int n = 0;
-        for (const platform_event &e : platform->events())
-            n += e.text == text;
+        for (const std::string &e : events())
+            n += e == text;
         return n;
     }
 
@@ -142,12 +129,15 @@ protected:
         return picture;
     }
 
-    std::unique_ptr<l_held_platform> platform;
-    std::unique_ptr<game_library> lib;
+    std::unique_ptr<mission_rig> rig;
+    int polls = 0;
     std::map<int, std::unique_ptr<pixels>> kept;
     int frames = 0;
     int first_rest_frame = -1;
-    size_t first_event = 0;
+    size_t first_event = 0;   // the first event of play_ending
+    long start_ms = 0;        // virtual time when it began
+    // Virtual time play_ending took.
+    long took() const { return rig->platform.now() - start_ms; }
 };
 
 TEST_F(credits, every_line_stands_at_its_row_in_its_colour)
@@ -200,9 +190,9 @@ TEST_F(credits, the_scroll_is_1101_steps_of_30_ms_to_the_credits_music)
 {
     play(2);
     EXPECT_EQ(frames, 1101);
-    EXPECT_EQ(platform->polls, 1101);
+    EXPECT_EQ(polls, 1101);
     EXPECT_EQ(count("rest 30"), 1101);
-    EXPECT_EQ(platform->now(), 1101 * 30);
+    EXPECT_EQ(took(), 1101 * 30);
     std::vector<std::string> e = events();
     ASSERT_GE(e.size(), 3u);
     // The engine stops and the credits music starts before the first frame.
@@ -249,7 +239,7 @@ TEST_F(credits, holding_l_skips_the_rests_and_letting_go_restores_them_at_once)
         play(2, r.held_polls);
         EXPECT_EQ(frames, 1101) << r.held_polls;
         EXPECT_EQ(count("rest 30"), r.rests) << r.held_polls;
-        EXPECT_EQ(platform->now(), r.rests * 30L) << r.held_polls;
+        EXPECT_EQ(took(), r.rests * 30L) << r.held_polls;
         EXPECT_EQ(first_rest_frame, r.first_rest_frame) << r.held_polls;
     }
 }
@@ -273,7 +263,7 @@ TEST_F(credits, the_false_ending_leaves_the_joke_on_screen_and_the_jingle_playin
     EXPECT_EQ(last, (std::vector<std::string>{"stop_midi", "set_volume 150 255",
                                               "play_midi " + std::to_string(MUS_JINGLE) + " loop", "rest 3000"}));
     EXPECT_EQ(e[0], "stop_sample " + std::to_string(SND_GAME_LOOP));
-    EXPECT_EQ(platform->now(), 1101 * 30 + 3000);
+    EXPECT_EQ(took(), 1101 * 30 + 3000);
     // The engine is not started again: only the jingle plays on.
     EXPECT_EQ(count("play_sample " + std::to_string(SND_GAME_LOOP) + " 255 127 1000 loop"), 0);
 }
