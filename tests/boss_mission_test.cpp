@@ -3,6 +3,7 @@
 // the score on screen, and a hit during the descent.
 
 #include "campaign/boss.h"
+#include "campaign/spawn_schedules.h"
 #include "campaign_pilot.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
@@ -50,6 +51,8 @@ TEST(boss_mission, the_pilot_fights_the_boss_at_every_difficulty_and_wins_on_lei
         SCOPED_TRACE(names[difficulty]);
         mission_rig rig;
         ASSERT_TRUE(rig.ready());
+        // Mission 3's schedule is still in the tables; mission 4 clears them.
+        fill_spawn_tables_3();
         // The false ending plays first; then the boss waits above the screen.
         ASSERT_TRUE(rig.begin(4, difficulty));
         ASSERT_TRUE(rig.state.boss_active);

@@ -81,6 +81,8 @@ int mission_rig::index_of(const void *object)
 bool mission_rig::begin(int mission, int difficulty)
 {
     profile = profile_record{0, mission, 10, 50, static_cast<int16_t>(difficulty), 0, 0};
+    // Nothing held from an earlier run: the quit test reads the last poll.
+    platform.poll_joystick();
     return begin_mission(state);
 }
 
@@ -503,4 +505,18 @@ mission_result fly_mission(mission_rig &rig, mission_ledger &ledger, bool pilote
     result.health = s.health;
     result.alive = s.enemy_count;
     return result;
+}
+
+// --- the whole program
+
+piloted_game::piloted_game(input_script script) : platform(std::move(script))
+{
+    folder.add_game_files();
+    platform.object_index = mission_rig::index_of;
+    platform_select(&platform);
+}
+
+int piloted_game::run()
+{
+    return veltrano_main();
 }

@@ -95,3 +95,16 @@ struct mission_result {
     long alive = 0;
 };
 mission_result fly_mission(mission_rig &rig, mission_ledger &ledger, bool piloted, long frame_limit = 20000);
+
+// The whole program, headless, in a scratch folder with the game files: the
+// script plays the menus, and the controller may take over the joystick
+// (for instance with the pilot while a campaign is in play).
+class piloted_game {
+public:
+    explicit piloted_game(input_script script);
+    // From start-up until the program leaves; its exit status.
+    int run();
+
+    scratch_folder folder;
+    piloted_platform platform;
+};
