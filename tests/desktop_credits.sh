@@ -45,12 +45,12 @@ moved=$(compare -metric AE "$work/credits1.png" "$work/credits2.png" null: 2>&1 
 echo "credits: $lit lit pixels, $moved changed in a second"
 
 # L runs the rest at the full frame rate (1101 steps at 60 a second, under
-# 19 s); the main menu waits for it to be let go, then shows.
-xdotool keydown l
-sleep 20
-xdotool keyup l
+# 19 s); the main menu waits for it to be let go, so it is let go now and then.
 back=""
-for _ in $(seq 20); do
+for _ in $(seq 15); do
+    xdotool keydown l
+    sleep 3
+    xdotool keyup l
     sleep 1
     shot back
     [ "$(text_colour back 330 210 150 45)" = "$highlight" ] && [ "$(not_black back)" -gt $((960 * 600 / 2)) ] &&
