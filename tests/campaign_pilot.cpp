@@ -193,6 +193,12 @@ bool shot_would_hit(const campaign_state &s)
 
 namespace {
 
+// The pad and button bits for a step of -1, 0 or 1 and a shot.
+unsigned controls_for(bool fire, int move)
+{
+    return (fire ? BTN_B : 0u) | (move < 0 ? PAD_LEFT : 0u) | (move > 0 ? PAD_RIGHT : 0u);
+}
+
 // The boss's x after `moves` more frames of its sweep (it turns past 0 and 291).
 int boss_x_after(const campaign_state &s, int moves)
 {
@@ -269,14 +275,7 @@ unsigned boss_pilot_controls(const campaign_state &s)
     } else if (in_fan_path(s, s.ship_x + move)) {
         move = 0;  // wait for the fan to pass rather than walk into it
     }
-    unsigned controls = 0;
-    if (!s.shot_active && shot_meets_boss(s, s.ship_x + move))
-        controls |= BTN_B;
-    if (move < 0)
-        controls |= PAD_LEFT;
-    if (move > 0)
-        controls |= PAD_RIGHT;
-    return controls;
+    return controls_for(!s.shot_active && shot_meets_boss(s, s.ship_x + move), move);
 }
 
 } // namespace
@@ -321,14 +320,7 @@ unsigned pilot_controls(const campaign_state &s)
             best_move = move;
         }
     }
-    unsigned controls = 0;
-    if (!s.shot_active && shot_would_hit(s))
-        controls |= BTN_B;
-    if (best_move < 0)
-        controls |= PAD_LEFT;
-    if (best_move > 0)
-        controls |= PAD_RIGHT;
-    return controls;
+    return controls_for(!s.shot_active && shot_would_hit(s), best_move);
 }
 
 // --- the ledger
