@@ -141,7 +141,8 @@ TEST(campaign_flow, every_way_out_switches_the_cycling_off_and_leaves_the_slot_f
         {"L in a mission", 3, input_script().tap(BTN_B).idle(2000).tap(BTN_L).idle(200), true, false},
         // No input at all once the slot is chosen: the ship is lost.
         {"game over", 2, input_script().tap(BTN_B).idle(90000).tap(BTN_B).idle(200), true, true},
-        {"a slot after the real ending", 5, input_script().tap(BTN_B).idle(200), false, false},
+        // The real credits take 1101 steps of 30 ms.
+        {"a slot after the real ending", 5, input_script().tap(BTN_B).idle(34000), false, false},
         {"a damaged slot's mission 9", 9, input_script().tap(BTN_B).idle(200), false, false},
     };
     for (const row &r : rows) {
@@ -163,7 +164,8 @@ TEST(campaign_flow, every_way_out_switches_the_cycling_off_and_leaves_the_slot_f
         EXPECT_EQ(file_bytes(game.folder, "slot1.dat"), saved);
         EXPECT_EQ(watch.cycling_at_menu, (std::vector<int>{0, 0, 0}));
         EXPECT_EQ(watch.count(DRONE), r.mission_played ? 1 : 0);
-        EXPECT_EQ(watch.count("stop_sample 1") >= 3, r.game_over);  // the game over stops the drone too
+        // Each main menu entry stops the drone; so do the game over and the credits.
+        EXPECT_EQ(watch.count("stop_sample 1"), 2 + (r.game_over ? 1 : 0) + (r.mission == 5 ? 1 : 0));
         EXPECT_EQ(watch.game_over_shown, r.game_over);
     }
 }

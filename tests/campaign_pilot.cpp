@@ -189,8 +189,102 @@ bool shot_would_hit(const campaign_state &s)
 
 } // namespace
 
+// --- the boss (mission 4)
+
+namespace {
+
+// The pad and button bits for a step of -1, 0 or 1 and a shot.
+unsigned controls_for(bool fire, int move)
+{
+    return (fire ? BTN_B : 0u) | (move < 0 ? PAD_LEFT : 0u) | (move > 0 ? PAD_RIGHT : 0u);
+}
+
+// The boss's x after `moves` more frames of its sweep (it turns past 0 and 291).
+int boss_x_after(const campaign_state &s, int moves)
+{
+    int x = s.boss_x;
+    bool left = s.boss_moving_left;
+    for (int i = 0; i < moves; i++) {
+        x += left ? -1 : 1;
+        if (left && x < 0)
+            left = false;
+        else if (!left && x > 291)
+            left = true;
+    }
+    return x;
+}
+
+// Would a shot fired now, with the ship at x, meet the boss on its way up?
+// Its k-th test (y 180 - 3k) finds the boss k - 1 moves on, still coming
+// down or at the top.
+bool shot_meets_boss(const campaign_state &s, int ship_x)
+{
+    const int shot_x = ship_x + 6;
+    for (int k = 1, shot_y = SHIP_ROW - 3; shot_y >= -3; k++, shot_y -= 3) {
+        int bx = boss_x_after(s, k - 1), by = std::min(0, s.boss_y + (k - 1));
+        if (shot_x - bx >= -3 && shot_x - bx <= 29 && shot_y - by >= -3 && shot_y - by <= 31)
+            return true;
+    }
+    return false;
+}
+
+// Will the fan of the attack under way hurt the ship standing at x? Its shots
+// end their spread 80 pixels apart around the bomb's x and fall straight
+// down there; a shot hurts while fan_x - ship_x is in [-5, 15] (one pixel
+// more on each side, for safety).
+bool in_fan_path(const campaign_state &s, int x)
+{
+    if (s.boss_state == 0 || (s.boss_state == 4 && s.fan_y[0] > SHIP_ROW + 15))
+        return false;
+    for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
+        int d = s.bomb_x + (i - 2) * 80 - x;
+        if (d >= -6 && d <= 16)
+            return true;
+    }
+    return false;
+}
+
+// Under the boss where a shot fired now will find it (about 50 frames up),
+// out of the fan's way while an attack is under way, firing whenever a shot
+// would meet the boss.
+unsigned boss_pilot_controls(const campaign_state &s)
+{
+    const int wanted = std::clamp(boss_x_after(s, 50) + 8, 0, RIGHT_STOP);
+    // The safe place nearest to where it wants to be.
+    int target = s.ship_x;
+    for (int d = 0; d <= RIGHT_STOP; d++) {
+        if (wanted - d >= 0 && !in_fan_path(s, wanted - d)) {
+            target = wanted - d;
+            break;
+        }
+        if (wanted + d <= RIGHT_STOP && !in_fan_path(s, wanted + d)) {
+            target = wanted + d;
+            break;
+        }
+    }
+    int move = target < s.ship_x ? -1 : target > s.ship_x ? 1 : 0;
+    if (in_fan_path(s, s.ship_x)) {
+        // Out by the nearer side.
+        int left = s.ship_x, right = s.ship_x;
+        while (left > 0 && in_fan_path(s, left))
+            left--;
+        while (right < RIGHT_STOP && in_fan_path(s, right))
+            right++;
+        bool left_free = !in_fan_path(s, left), right_free = !in_fan_path(s, right);
+        move = left_free && (!right_free || s.ship_x - left <= right - s.ship_x) ? -1 : 1;
+    } else if (in_fan_path(s, s.ship_x + move)) {
+        move = 0;  // wait for the fan to pass rather than walk into it
+    }
+    return controls_for(!s.shot_active && shot_meets_boss(s, s.ship_x + move), move);
+}
+
+} // namespace
+
 unsigned pilot_controls(const campaign_state &s)
 {
+    // Mission 4: the boss is the only one to aim at and to dodge.
+    if (s.boss_active)
+        return boss_pilot_controls(s);
     // The enemy to line up with: the seeker nearest to ramming first, then
     // the ones that never leave by themselves, then what is nearest.
     const enemy *target = nullptr;
@@ -226,14 +320,7 @@ unsigned pilot_controls(const campaign_state &s)
             best_move = move;
         }
     }
-    unsigned controls = 0;
-    if (!s.shot_active && shot_would_hit(s))
-        controls |= BTN_B;
-    if (best_move < 0)
-        controls |= PAD_LEFT;
-    if (best_move > 0)
-        controls |= PAD_RIGHT;
-    return controls;
+    return controls_for(!s.shot_active && shot_would_hit(s), best_move);
 }
 
 // --- the ledger

@@ -51,7 +51,8 @@ private:
 };
 
 // The pilot: keeps B held, dodges the enemy shots and fallers it sees coming,
-// and otherwise steers under the enemy nearest to the ship.
+// and otherwise steers under the enemy nearest to the ship. Against the boss
+// it stands where its shot will meet the boss and keeps out of the fan's way.
 unsigned pilot_controls(const campaign_state &state);
 
 // Accounts for every enemy of a mission: spawned by the tables, then shot,
