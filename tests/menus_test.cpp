@@ -281,7 +281,8 @@ TEST(menus, ende_shuts_down_in_order_with_status_zero)
 TEST(menus, einzelspieler_comes_back_to_a_fresh_main_menu_entry)
 {
     input_script script = menu_script();
-    script.tap(BTN_B).idle(200);
+    // Into the campaign's slot menu and straight back out with X.
+    script.tap(BTN_B).idle(200).tap(BTN_X).idle(200);
     menu_run m(script);
     m.run.run();
     std::vector<std::string> expected = {"AUSWAHL 1"};
