@@ -45,11 +45,6 @@ const std::string DRONE = "play_sample " + std::to_string(SND_GAME_LOOP) + " 255
 const char JOKE[] = "Uuuups! Wir haben den Endgegner vergessen!";
 const char LASER_LINE[] = "Im Multiplay-Modus ist jetzt die Waffe 'Laser' verfuegbar!";
 
-FONT *message_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
-}
-
 struct centred_text {
     FONT *f;
     const char *text;

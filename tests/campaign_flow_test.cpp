@@ -62,11 +62,6 @@ bool centred_text_shown(const pixels &shot, FONT *f, const char *text, int y, in
     return text_shown(shot, f, text, 160 - text_length(f, text) / 2, y, colour);
 }
 
-FONT *message_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
-}
-
 // What a run did that the flow tests look at: the palette cycling at every
 // entry of the main menu, and the last frame before some events.
 struct flow_watch {

@@ -5,6 +5,7 @@
 #include "campaign/ending.h"
 #include "campaign_pilot.h"
 #include "shell/assets.h"
+#include "shell/menus.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,6 @@ const line CREDITS[] = {
 };
 
 const char JOKE[] = "Uuuups! Wir haben den Endgegner vergessen!";
-
-FONT *message_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
-}
 
 // The last screen of play, as the credits find it: a colour per band of rows.
 int old_colour(int y)

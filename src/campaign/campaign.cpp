@@ -36,11 +36,6 @@ SAMPLE *game_loop_sample()
     return static_cast<SAMPLE *>(game_data[SND_GAME_LOOP].dat);
 }
 
-FONT *message_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
-}
-
 // The "SLOT" menu. True with menu_choice on the chosen slot; false for X.
 // While A is held the slot under the cursor is deleted on every pass, with
 // its sound each time.

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "shell/assets.h"
 #include "shell/input.h"
+#include "shell/menus.h"
 #include "shell/present.h"
 #include "shell/startup.h"
 
@@ -59,11 +60,6 @@ static const credits_line CREDITS[] = {
 };
 
 static const char JOKE[] = "Uuuups! Wir haben den Endgegner vergessen!";
-
-static FONT *message_font()
-{
-    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
-}
 
 void play_ending(int stage)
 {

@@ -40,6 +40,11 @@ FONT *menu_font()
     return static_cast<FONT *>(game_data[FONT_MENU].dat);
 }
 
+FONT *message_font()
+{
+    return static_cast<FONT *>(game_data[FONT_MESSAGE].dat);
+}
+
 // The highlighted arena, shrunk to half size beside the items.
 static void draw_arena_preview()
 {

@@ -30,6 +30,8 @@ struct cursor_menu {
 
 // The font of headings, menu items and short messages.
 FONT *menu_font();
+// The font of the credits and the long messages after a mission.
+FONT *message_font();
 
 // Runs one cursor menu: cursor on item 1, buffer cleared to the menu
 // background once, a button still held must be let go first; up/down move
