@@ -1,0 +1,14 @@
+# Tests of the duel: the line-up, fights and whole matches driven headless on
+# the built game files, and the duel in the real window.
+
+add_library(duel_stage STATIC ${CMAKE_CURRENT_LIST_DIR}/duel_stage.cpp)
+target_link_libraries(duel_stage PUBLIC veltrano_harness)
+
+add_executable(duel_tests
+  ${CMAKE_CURRENT_LIST_DIR}/duel_fight_test.cpp)
+target_link_libraries(duel_tests PRIVATE duel_stage GTest::gtest_main)
+gtest_discover_tests(duel_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 120)
+if(TARGET game_assets)
+  add_dependencies(duel_tests game_assets)
+endif()
