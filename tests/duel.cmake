@@ -5,10 +5,18 @@ add_library(duel_stage STATIC ${CMAKE_CURRENT_LIST_DIR}/duel_stage.cpp)
 target_link_libraries(duel_stage PUBLIC veltrano_harness)
 
 add_executable(duel_tests
-  ${CMAKE_CURRENT_LIST_DIR}/duel_fight_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/duel_fight_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/duel_lineup_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/duel_match_test.cpp)
 target_link_libraries(duel_tests PRIVATE duel_stage GTest::gtest_main)
 gtest_discover_tests(duel_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
 if(TARGET game_assets)
   add_dependencies(duel_tests game_assets)
 endif()
+
+# The duel in the real window: both players' keys at once on one keyboard.
+add_test(NAME desktop.duel_arena_both_players_and_leaving
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel.sh ${GAME_DIR})
+set_tests_properties(desktop.duel_arena_both_players_and_leaving PROPERTIES
+                     LABELS desktop TIMEOUT 120 RUN_SERIAL TRUE)

@@ -8,8 +8,31 @@ void piloted_platform::poll_joystick()
     if (!pilot)
         return;
     handheld_pad_state state;
-    pilot(state);
-    state.write_to(joy[0]);
+    if (pilot(state))
+        state.write_to(joy[0]);
+}
+
+int index_in_game_data(const void *object)
+{
+    for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
+        if (game_data[i].dat == object)
+            return i;
+    return -1;
+}
+
+piloted_game::piloted_game(input_script script) : platform(std::move(script))
+{
+    folder.add_game_files();
+    platform.object_index = index_in_game_data;
+    platform_select(&platform);
+}
+
+void piloted_game::run()
+{
+    try {
+        veltrano_main();
+    } catch (const game_left &) {
+    }
 }
 
 duel_stage::duel_stage(input_script script) : platform(std::move(script))
@@ -27,12 +50,7 @@ duel_stage::duel_stage(input_script script) : platform(std::move(script))
     for (BITMAP *b : {back_buffer, blank_15x15, blank_3x3, blank_32x30})
         clear_bitmap(b);
     text_mode(-1);
-    platform.object_index = [](const void *object) {
-        for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
-            if (game_data[i].dat == object)
-                return i;
-        return -1;
-    };
+    platform.object_index = index_in_game_data;
     platform.on_frame = [this](BITMAP *scr) {
         if (keep_shots)
             shots.emplace_back(scr, 0, 20, 320, 200);

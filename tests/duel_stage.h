@@ -12,11 +12,12 @@
 #include <vector>
 
 // The headless back end with a pilot: after each poll of the script, the
-// pilot may set the pad and buttons from what it sees of the game.
+// pilot may take over the pad and buttons from what it sees of the game
+// (it returns true when it did; the script's controls count otherwise).
 class piloted_platform : public headless_platform {
 public:
     using headless_platform::headless_platform;
-    std::function<void(handheld_pad_state &)> pilot;
+    std::function<bool(handheld_pad_state &)> pilot;
     void poll_joystick() override;
 };
 
@@ -44,6 +45,19 @@ public:
 private:
     bool started = false;
 };
+
+// The whole program, headless, with a pilot that can take over the controls.
+class piloted_game {
+public:
+    explicit piloted_game(input_script script);
+    // Runs the program from start-up until it leaves or the script runs out.
+    void run();
+    scratch_folder folder;
+    piloted_platform platform;
+};
+
+// The datafile index of a loaded object, or -1: how the event log names sounds and music.
+int index_in_game_data(const void *object);
 
 // One frame's controls per entry, lined up with the fight's polls: a fight
 // started at virtual time 0 polls at 10, 20, 30 ... ms.
