@@ -135,6 +135,32 @@ TEST(duel_fight, hits_by_firepower_against_health)
     }
 }
 
+TEST(duel_fight, the_hit_window_around_the_ship)
+{
+    struct row {
+        int dx, dy;   // where the shot lands after its advance, relative to the target ship
+        bool hit;
+    };
+    const row rows[] = {
+        {-3, -3, true}, {16, 14, true}, {-4, 0, false}, {17, 0, false}, {0, -4, false}, {0, 15, false},
+        {-3, 14, true}, {16, -3, true},
+    };
+    for (const row &r : rows) {
+        duel_stage s(fight_frames(0, 1));
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.run([&] {
+            start_at(1, 2, {20, 175}, {150, 100});
+            rectfill(back_buffer, 130, 80, 190, 130, 0);
+            duel_ships[0].shot_direction = FACING_UP;
+            duel_ships[0].shot_x = 150 + r.dx;
+            duel_ships[0].shot_y = 100 + r.dy + 3;
+            frames(1);
+        }));
+        EXPECT_EQ(duel_ships[1].health, r.hit ? 40 : 50) << r.dx << "," << r.dy;
+        EXPECT_EQ(duel_ships[0].shot_direction, r.hit ? 0 : FACING_UP) << r.dx << "," << r.dy;
+    }
+}
+
 TEST(duel_fight, a_shield_takes_the_shot_without_sound_or_damage)
 {
     duel_stage s(fight_frames(BTN_L, 200));
