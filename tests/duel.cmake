@@ -7,7 +7,8 @@ target_link_libraries(duel_stage PUBLIC veltrano_harness)
 add_executable(duel_tests
   ${CMAKE_CURRENT_LIST_DIR}/duel_fight_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/duel_lineup_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/duel_match_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/duel_match_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/duel_weapons_test.cpp)
 target_link_libraries(duel_tests PRIVATE duel_stage GTest::gtest_main)
 gtest_discover_tests(duel_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
