@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,243 @@ TEST(duel_laser, the_beam_by_direction_to_a_wall)
         EXPECT_EQ(left_over, 0) << r.name;
         EXPECT_EQ(vertical ? after.at(r.across, r.wall_y) : after.at(r.wall_x, r.across), WALL_COLOUR) << r.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// One laser shot of the first ship at (150, 100) in the second frame; `prepare`
+// draws into the cleared back buffer before the first frame. The screens are
+// the start, frames 1 and 2, the beam's own, frame 3.
+struct laser_shot {
+    laser_shot(int facing, place target, const std::function<void()> &prepare, bool target_shield = false)
+        : s(fight_frames(std::vector<unsigned>(14, 0u), {{}, {KEY_RSHIFT}}))
+    {
+        s.platform.on_event = [this](const platform_event &e) {
+            if (e.text == "rest 100")
+                paused = true;
+        };
+        ok = s.ready() && s.run([&] {
+            laser_stage({150, 100}, facing, target);
+            prepare();
+            shield_active[1] = target_shield ? 1 : 0;
+            frames(1);
+            laser_energy[0] = 16;
+            frames(1);
+            result_after = duel_ships[1].destroyed;
+            frames(1);
+        }) && s.shots.size() == 5;
+    }
+    const pixels &beam() const { return s.shots[3]; }
+    const pixels &after() const { return s.shots[4]; }
+
+    duel_stage s;
+    bool ok = false;
+    bool paused = false;
+    int result_after = 0;
+};
+
+TEST(duel_laser, the_beam_runs_to_the_edge_of_the_play_area)
+{
+    struct row {
+        int facing, across, first_piece, last_piece;
+        int look_from, look_to;   // where pieces are looked for: the beam and the edge row or column beyond it
+    };
+    const row rows[] = {
+        {FACING_UP, 155, 1, 96, 0, 96},
+        {FACING_DOWN, 155, 118, 199, 118, 199},
+        {FACING_LEFT, 105, 1, 147, 0, 147},
+        {FACING_RIGHT, 105, 168, 319, 168, 319},
+    };
+    for (const row &r : rows) {
+        laser_shot shot(r.facing, {20, 20}, [] {});
+        ASSERT_TRUE(shot.ok) << r.facing;
+        std::vector<int> drawn = pieces_drawn(shot.beam(), r.facing, r.across);
+        drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                                   [&](int a) { return a < r.look_from || a > r.look_to; }),
+                    drawn.end());
+        EXPECT_EQ(drawn, range(r.first_piece, r.last_piece)) << r.facing;
+    }
+}
+
+TEST(duel_laser, a_blocked_muzzle_draws_nothing_but_empties_the_energy_and_pauses)
+{
+    struct row {
+        const char *name;
+        int facing;
+        place wall;          // one wall pixel
+        bool blocked;
+    };
+    // The muzzle areas of the ship at (150, 100): up columns 155..160 rows 96..99,
+    // down rows 115..118, left columns 147..150 rows 105..110, right columns 165..168.
+    const row rows[] = {
+        {"up, far corner", FACING_UP, {160, 96}, true},     {"up, beside it", FACING_UP, {161, 97}, false},
+        {"down, far corner", FACING_DOWN, {160, 118}, true}, {"down, beside it", FACING_DOWN, {161, 118}, false},
+        {"left, far corner", FACING_LEFT, {147, 110}, true}, {"left, above it", FACING_LEFT, {147, 104}, false},
+        {"right, far corner", FACING_RIGHT, {168, 110}, true}, {"right, below it", FACING_RIGHT, {165, 111}, false},
+    };
+    for (const row &r : rows) {
+        laser_shot shot(r.facing, {20, 20}, [&] { putpixel(back_buffer, r.wall.x, r.wall.y, WALL_COLOUR); });
+        ASSERT_TRUE(shot.ok) << r.name;
+        EXPECT_EQ(laser_energy[0].load(), 0) << r.name;
+        EXPECT_TRUE(shot.paused) << r.name;
+        EXPECT_EQ(shot.s.count_events("play_sample 43"), 1) << r.name;
+        // The beam's screen differs from the frame before only by the beam and its head.
+        int changed = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                changed += shot.beam().at(x, y) != shot.s.shots[2].at(x, y);
+        if (r.blocked)
+            EXPECT_EQ(changed, 0) << r.name;
+        else
+            EXPECT_GT(changed, 40) << r.name;
+    }
+}
+
+TEST(duel_laser, the_left_beam_erases_two_columns_beyond_the_ship)
+{
+    struct row {
+        const char *name;
+        int facing;
+        place wall;
+        bool erased;   // columns x + 15 and x + 16, rows y + 5 .. y + 9
+    };
+    const row rows[] = {
+        {"left", FACING_LEFT, {-1, -1}, true},
+        {"left, muzzle blocked", FACING_LEFT, {147, 105}, true},
+        {"right, muzzle blocked", FACING_RIGHT, {168, 105}, false},
+    };
+    for (const row &r : rows) {
+        laser_shot shot(r.facing, {20, 20}, [&] {
+            rectfill(back_buffer, 165, 100, 167, 114, 9);   // columns x + 15 .. x + 17 beside the ship
+            if (r.wall.x >= 0)
+                putpixel(back_buffer, r.wall.x, r.wall.y, WALL_COLOUR);
+        });
+        ASSERT_TRUE(shot.ok) << r.name;
+        const pixels &after = shot.after();
+        for (int y = 100; y < 115; y++) {
+            const bool in_range = y >= 105 && y <= 109;
+            for (int x = 165; x <= 166; x++)
+                EXPECT_EQ(after.at(x, y), in_range && r.erased ? 0 : 9) << r.name << " at " << x << "," << y;
+            EXPECT_EQ(after.at(167, y), 9) << r.name;
+        }
+    }
+}
+
+TEST(duel_laser, the_target_window_is_tested_at_every_position)
+{
+    struct row {
+        const char *name;
+        int facing;
+        place target;
+        int wall_row;        // a wall across the up beam, or -1
+        bool hit;
+    };
+    // Up beam in columns 155..159 from row 96; right beam in rows 105..109 from column 168.
+    const row rows[] = {
+        {"up, window's left edge", FACING_UP, {159, 30}, -1, true},
+        {"up, one further right", FACING_UP, {160, 30}, -1, false},
+        {"up, window's right edge", FACING_UP, {140, 30}, -1, true},
+        {"up, one further left", FACING_UP, {139, 30}, -1, false},
+        {"right, window's top edge", FACING_RIGHT, {250, 109}, -1, true},
+        {"right, one lower", FACING_RIGHT, {250, 110}, -1, false},
+        {"right, window's bottom edge", FACING_RIGHT, {250, 90}, -1, true},
+        {"right, one higher", FACING_RIGHT, {250, 89}, -1, false},
+        // The beam stops at the wall in row 40 and is tested there too.
+        {"up, reached where it stopped", FACING_UP, {150, 25}, 40, true},
+        {"up, one beyond where it stopped", FACING_UP, {150, 24}, 40, false},
+    };
+    for (const row &r : rows) {
+        laser_shot shot(r.facing, r.target, [&] {
+            if (r.wall_row >= 0)
+                hline(back_buffer, 140, r.wall_row, 175, WALL_COLOUR);
+        });
+        ASSERT_TRUE(shot.ok) << r.name;
+        EXPECT_EQ(shot.result_after, r.hit ? 1 : 0) << r.name;
+        EXPECT_EQ(duel_ships[1].health, r.hit ? 0 : 50) << r.name;
+    }
+}
+
+TEST(duel_laser, the_beam_goes_through_a_shield_and_the_ship)
+{
+    laser_shot shot(FACING_UP, {152, 40}, [] {}, true);
+    ASSERT_TRUE(shot.ok);
+    EXPECT_EQ(shot.result_after, 1);
+    EXPECT_EQ(duel_ships[1].health, 0);
+    // Drawn on through the ship to the top edge.
+    std::vector<int> drawn = pieces_drawn(shot.beam(), FACING_UP, 155);
+    EXPECT_EQ(drawn.front(), 1);
+    EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), 45) != drawn.end());
+    EXPECT_EQ(shot.s.count_events("play_sample 36"), 0);
+}
+
+TEST(duel_laser, both_players_fire_in_one_frame_the_first_first)
+{
+    // Both keys held through the first beam's pause, as a player's hand would.
+    input_script script;
+    script.idle(15).hold(0, 150, {KEY_RSHIFT, KEY_2}).idle(100);
+    duel_stage s(script);
+    ASSERT_TRUE(s.ready());
+    fight_result result = FIGHT_ON;
+    std::vector<std::string> order;
+    s.platform.on_event = [&](const platform_event &e) {
+        if (e.text.rfind("play_sample 43", 0) == 0 || e.text == "rest 100")
+            order.push_back(e.text + (duel_ships[0].destroyed ? " first down" : "") +
+                            (duel_ships[1].destroyed ? " second down" : ""));
+    };
+    ASSERT_TRUE(s.run([&] {
+        laser_stage({100, 175}, FACING_RIGHT, {200, 175});
+        duel_ships[1].facing = FACING_LEFT;
+        frames(1);
+        laser_energy[0] = laser_energy[1] = 16;
+        result = duel_fight_frame();
+    }));
+    EXPECT_EQ(result, FIGHT_BOTH_DESTROYED);
+    const std::vector<std::string> expected = {
+        "play_sample 43 255 127 1000 once", "rest 100 second down",
+        "play_sample 43 255 127 1000 once second down", "rest 100 first down second down",
+    };
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(laser_energy[0].load(), 0);
+    EXPECT_EQ(laser_energy[1].load(), 0);
+}
+
+TEST(duel_shield, on_only_with_the_key_and_full_energy_and_not_off_early)
+{
+    struct row {
+        const char *name;
+        int player;
+        int key;
+        int16_t energy;
+        int16_t active_after;
+    };
+    const row rows[] = {
+        {"first, Delete at 16", 0, KEY_DEL, 16, 1},  {"first, Delete at 15", 0, KEY_DEL, 15, 0},
+        {"first, key 1 is not his", 0, KEY_1, 16, 0}, {"second, 1 at 16", 1, KEY_1, 16, 1},
+        {"second, Delete is not his", 1, KEY_DEL, 16, 0},
+    };
+    for (const row &r : rows) {
+        duel_stage s(fight_frames(0, 1, {r.key}));
+        ASSERT_TRUE(s.ready());
+        ASSERT_TRUE(s.run([&] {
+            laser_stage({100, 175}, FACING_UP, {200, 100});
+            shield_energy[r.player] = r.energy;
+            frames(1);
+        }));
+        EXPECT_EQ(shield_active[r.player].load(), r.active_after) << r.name;
+        EXPECT_EQ(shield_energy[r.player].load(), r.energy) << r.name;
+        EXPECT_TRUE(s.sounds().size() <= 1u) << r.name;   // the duel music only: no sound of its own
+    }
+    // Once on, the key let go does not switch it off; only the drain does.
+    duel_stage s(fight_frames({0, 0, 0}, {{KEY_DEL}}));
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.run([&] {
+        laser_stage({100, 175}, FACING_UP, {200, 100});
+        shield_energy[0] = 16;
+        frames(3);
+    }));
+    EXPECT_EQ(shield_active[0].load(), 1);
 }
 
 } // namespace
