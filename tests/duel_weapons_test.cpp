@@ -374,6 +374,30 @@ TEST(duel_laser, the_beam_runs_to_the_edge_of_the_play_area)
     }
 }
 
+TEST(duel_laser, six_pixels_across_the_beam_are_tested_at_each_step)
+{
+    struct row {
+        const char *name;
+        int facing;
+        place wall;          // one wall pixel
+        int across, first_piece, last_piece;
+    };
+    // The up beam's pieces cover columns 155..159, the test reaches 160; the left beam's rows 105..109, test 110.
+    const row rows[] = {
+        {"up, sixth column", FACING_UP, {160, 60}, 155, 61, 96},
+        {"up, seventh column", FACING_UP, {161, 60}, 155, 1, 96},
+        {"left, sixth row", FACING_LEFT, {100, 110}, 105, 101, 147},
+        {"left, seventh row", FACING_LEFT, {100, 111}, 105, 1, 147},
+    };
+    for (const row &r : rows) {
+        laser_shot shot(r.facing, {20, 20}, [&] { putpixel(back_buffer, r.wall.x, r.wall.y, WALL_COLOUR); });
+        ASSERT_TRUE(shot.ok) << r.name;
+        std::vector<int> drawn = pieces_drawn(shot.beam(), r.facing, r.across);
+        drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](int a) { return a > r.last_piece; }), drawn.end());
+        EXPECT_EQ(drawn, range(r.first_piece, r.last_piece)) << r.name;
+    }
+}
+
 TEST(duel_laser, a_blocked_muzzle_draws_nothing_but_empties_the_energy_and_pauses)
 {
     struct row {
