@@ -7,44 +7,13 @@
 set -u
 game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_duel_lib.sh"
 
 start_xvfb
 start_game "$game_dir"
 
-shot() { import -window root "$work/$1.png"; }
-# Each ship has a colour of its own that no arena uses: palette entry 75 (7 14 37)
-# on the first, 93 (56 18 13) on the second.
-FIRST_SHIP='#1C3896'
-SECOND_SHIP='#E34934'
-# Bounding box "w h x y" (window pixels, relative to the part) of one ship's colour in a part of the window.
-ship_box() { # name colour x y w h
-    convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 2% -fill black +opaque "$2" \
-        -format '%@' info: | tr 'x+' '  '
-}
-# The most frequent colour of a part of the window.
-main_colour() { # name x y w h
-    convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |
-        sort -rn | sed -n 1p | grep -o '#[0-9A-Fa-f]\{6\}'
-}
-hold() { # seconds keys...
-    local t=$1; shift
-    xdotool keydown "$@"; sleep "$t"; xdotool keyup "$@"; sleep 0.3
-}
-
-# Through the loading screen and the title into the main menu.
-sleep 8
-press space
-sleep 6
-press space
-sleep 2.5
-shot menu
-menu_bg=$(main_colour menu 0 0 960 720)
-press Down
-press Return      # "Mehrspieler"
-press Return      # "Level 1"
-# "Sudden Death" with a short press: Return is also B, the second player's
-# "right", still held when the fight begins.
-xdotool keydown Return; sleep 0.06; xdotool keyup Return
+boot_to_main_menu
+start_duel 0      # "Sudden Death"
 sleep 1
 shot arena
 # The first ship at (20, 20), the second at (290, 170) or a few pixels right of
@@ -84,18 +53,5 @@ echo "both: first ($x1, $y1) -> ($x, $y), second ($x2, $y2) -> ($u, $v)"
 [ $((x - x1)) -ge 45 ] && [ $((y - y1)) -ge 45 ] || fail "the first ship did not fly down and right"
 [ $((x2 - u)) -ge 45 ] && [ $((y2 - v)) -ge 45 ] || fail "the second ship did not fly up and left"
 
-# W A S D together: B, X, Y and A held leave the duel.
-hold 0.5 w a s d
-sleep 1
-shot back
-back_bg=$(main_colour back 0 0 960 720)
-[ "$back_bg" = "$menu_bg" ] || fail "not back in the main menu (main colour $back_bg, menu $menu_bg)"
-kill -0 "$game_pid" 2>/dev/null || fail "the game left"
-echo "back in the main menu"
-
-press Down
-press Down
-press Return      # "Ende"
-wait_game
-[ "$status" = 0 ] || fail "after \"Ende\": $status"
+leave_duel_and_game
 echo "PASS"
