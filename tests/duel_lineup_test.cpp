@@ -82,16 +82,6 @@ std::vector<std::string> walk(const duel_stage &s, std::string (*shown)(const pi
     return seen;
 }
 
-input_script presses(std::initializer_list<unsigned> controls)
-{
-    input_script script;
-    script.idle(50);
-    for (unsigned c : controls)
-        script.tap(c);
-    script.idle(50);
-    return script;
-}
-
 void save_slot(int16_t slot, int16_t firepower, int16_t defence, int16_t shield, int16_t laser)
 {
     profile = {1000, 2, firepower, defence, 1, shield, laser};

@@ -116,6 +116,9 @@ struct match_run {
     // The screen shows exactly the tally of these wins: tokens of 60x60 in two rows.
     static bool tally_shown(BITMAP *scr, int first, int second)
     {
+        // A quick look first: below the tokens the tally is all colour 0.
+        if (getpixel(scr, 319, 20 + 199) != 0 || getpixel(scr, 0, 20 + 199) != 0)
+            return false;
         BITMAP *expected = create_bitmap(320, 200);
         clear_bitmap(expected);
         for (int i = 0; i < first; i++)

@@ -351,49 +351,33 @@ struct laser_shot {
     int result_after = 0;
 };
 
-TEST(duel_laser, the_beam_runs_to_the_edge_of_the_play_area)
-{
-    struct row {
-        int facing, across, first_piece, last_piece;
-        int look_from, look_to;   // where pieces are looked for: the beam and the edge row or column beyond it
-    };
-    const row rows[] = {
-        {FACING_UP, 155, 1, 96, 0, 96},
-        {FACING_DOWN, 155, 118, 199, 118, 199},
-        {FACING_LEFT, 105, 1, 147, 0, 147},
-        {FACING_RIGHT, 105, 168, 319, 168, 319},
-    };
-    for (const row &r : rows) {
-        laser_shot shot(r.facing, {20, 20}, [] {});
-        ASSERT_TRUE(shot.ok) << r.facing;
-        std::vector<int> drawn = pieces_drawn(shot.beam(), r.facing, r.across);
-        drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
-                                   [&](int a) { return a < r.look_from || a > r.look_to; }),
-                    drawn.end());
-        EXPECT_EQ(drawn, range(r.first_piece, r.last_piece)) << r.facing;
-    }
-}
-
-TEST(duel_laser, six_pixels_across_the_beam_are_tested_at_each_step)
+TEST(duel_laser, the_beam_runs_to_the_edge_or_to_a_pixel_of_its_six_pixel_step_test)
 {
     struct row {
         const char *name;
         int facing;
-        place wall;          // one wall pixel
+        place wall;                 // one wall pixel, or none at (-1, -1)
         int across, first_piece, last_piece;
+        int look_from, look_to;     // where pieces are looked for: the beam and the row or column beyond its end
     };
-    // The up beam's pieces cover columns 155..159, the test reaches 160; the left beam's rows 105..109, test 110.
+    // The up beam's pieces cover columns 155..159 and its test reaches 160; the left beam's rows 105..109, test 110.
     const row rows[] = {
-        {"up, sixth column", FACING_UP, {160, 60}, 155, 61, 96},
-        {"up, seventh column", FACING_UP, {161, 60}, 155, 1, 96},
-        {"left, sixth row", FACING_LEFT, {100, 110}, 105, 101, 147},
-        {"left, seventh row", FACING_LEFT, {100, 111}, 105, 1, 147},
+        {"up to the edge", FACING_UP, {-1, -1}, 155, 1, 96, 0, 96},
+        {"down to the edge", FACING_DOWN, {-1, -1}, 155, 118, 199, 118, 199},
+        {"left to the edge", FACING_LEFT, {-1, -1}, 105, 1, 147, 0, 147},
+        {"right to the edge", FACING_RIGHT, {-1, -1}, 105, 168, 319, 168, 319},
+        {"up, sixth column", FACING_UP, {160, 60}, 155, 61, 96, 0, 96},
+        {"up, seventh column", FACING_UP, {161, 60}, 155, 1, 96, 0, 96},
+        {"left, sixth row", FACING_LEFT, {100, 110}, 105, 101, 147, 0, 147},
+        {"left, seventh row", FACING_LEFT, {100, 111}, 105, 1, 147, 0, 147},
     };
     for (const row &r : rows) {
         laser_shot shot(r.facing, {20, 20}, [&] { putpixel(back_buffer, r.wall.x, r.wall.y, WALL_COLOUR); });
         ASSERT_TRUE(shot.ok) << r.name;
         std::vector<int> drawn = pieces_drawn(shot.beam(), r.facing, r.across);
-        drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](int a) { return a > r.last_piece; }), drawn.end());
+        drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                                   [&](int a) { return a < r.look_from || a > r.look_to; }),
+                    drawn.end());
         EXPECT_EQ(drawn, range(r.first_piece, r.last_piece)) << r.name;
     }
 }

@@ -86,23 +86,16 @@ bool in_target_window(int direction, int lx, int ly, const duel_ship &other)
 // beam's range runs through the ship to x + 16, as the handheld erased it.
 void erase_beam(int direction, int lx, int ly, const duel_ship &ship)
 {
-    switch (direction) {
-    case FACING_UP:
-        for (int row = ly + 1; row <= ship.y + 1; row++)
-            blit(blank_15x15, back_buffer, 0, 0, lx, row, 5, 1);
-        break;
-    case FACING_DOWN:
-        for (int row = ly - 1; row >= ship.y + 15; row--)
-            blit(blank_15x15, back_buffer, 0, 0, lx, row, 5, 1);
-        break;
-    case FACING_LEFT:
-        for (int column = lx + 1; column <= ship.x + 16; column++)
-            blit(blank_15x15, back_buffer, 0, 0, column, ly, 1, 5);
-        break;
-    case FACING_RIGHT:
-        for (int column = lx - 1; column >= ship.x + 15; column--)
-            blit(blank_15x15, back_buffer, 0, 0, column, ly, 1, 5);
-        break;
+    const beam_geometry &g = BEAMS[direction];
+    // Back towards the ship, from the piece before the end to the range's last row or column.
+    const int back = -(g.step_x + g.step_y);
+    const int ERASE_TO[5] = {0, ship.y + 1, ship.y + 15, ship.x + 16, ship.x + 15};
+    const int end = ERASE_TO[direction];
+    for (int at = (vertical(direction) ? ly : lx) + back; back > 0 ? at <= end : at >= end; at += back) {
+        if (vertical(direction))
+            blit(blank_15x15, back_buffer, 0, 0, lx, at, 5, 1);
+        else
+            blit(blank_15x15, back_buffer, 0, 0, at, ly, 1, 5);
     }
 }
 
