@@ -491,9 +491,6 @@ TEST(duel_fight, status_panels)
         duel_stage s(fight_frames(0, 1));
         ASSERT_TRUE(s.ready());
         ASSERT_TRUE(s.run([&] {
-            apply_duel_preset(2);
-            duel_player[r.player].firepower = r.firepower;
-            duel_player[r.player].defence = r.defence;
             // The ships out of the way: the first one starts on its panel.
             start_at(1, 2, {100, 175}, {200, 175});
             duel_player[r.player].firepower = r.firepower;
