@@ -48,6 +48,13 @@ test)
     build build-sanitize -DVELTRANO_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless &&
         ctest --output-on-failure -L desktop)
+    # A "Techno" duel in the real window with the executable built with
+    # ThreadSanitizer: the energy tick runs on the timer thread while the fight
+    # reads and writes the energies, the shield goes on, the laser fires. Only
+    # the executable is built there; it plays on the game files of build/.
+    configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF
+    cmake --build build-tsan -j "$jobs" --target veltrano
+    tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
     # The slot-file readers under libFuzzer for a bounded time.
     configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
     cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers

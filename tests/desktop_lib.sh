@@ -18,9 +18,11 @@ start_xvfb() {
     xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 }
 
-# start_game <game folder>: runs the game from a copy of its folder and waits for its window.
+# start_game <game folder> [executable]: runs the game (that folder's, or the
+# given executable) from a copy of the folder and waits for its window.
 start_game() {
-    cp "$1/veltrano" "$1/veltrano.dat" "$1/tbild.pcx" "$work/"
+    cp "$1/veltrano.dat" "$1/tbild.pcx" "$work/"
+    cp "${2:-$1/veltrano}" "$work/veltrano"
     [ -f "$1/patches.dat" ] && cp "$1/patches.dat" "$work/"
     start_in "$work" ./veltrano
 }

@@ -114,6 +114,16 @@ input_script through_title()
     return script;
 }
 
+input_script presses(std::initializer_list<unsigned> controls)
+{
+    input_script script;
+    script.idle(50);
+    for (unsigned c : controls)
+        script.tap(c);
+    script.idle(50);
+    return script;
+}
+
 pixels::pixels(BITMAP *bmp, int x, int y, int width, int height)
     : w(width < 0 ? bmp->w : width), h(height < 0 ? bmp->h : height), data(static_cast<size_t>(w) * h)
 {

@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
 // The script that gets through the loading screen and the title quickly:
 // a press for "Beliebige Taste", the joke lines, the title's fade, a press to leave it.
 input_script through_title();
+
+// A short pause for the screen to settle, then one clean press of each control, then a pause.
+input_script presses(std::initializer_list<unsigned> controls);
 
 // Path of the built game folder.
 std::string game_folder();

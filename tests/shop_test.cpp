@@ -190,17 +190,6 @@ private:
     bool started = false;
 };
 
-// A short pause for the screen to settle, then the presses.
-input_script presses(std::initializer_list<unsigned> controls)
-{
-    input_script script;
-    script.idle(50);
-    for (unsigned c : controls)
-        script.tap(c);
-    script.idle(50);
-    return script;
-}
-
 // --- "NEUES SPIEL"
 
 TEST(new_game, the_difficulty_under_the_cursor_makes_the_profile_and_it_is_saved_at_once)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The duel's weapons in the real window under Xvfb: a "Techno" duel on
+# "Level 1", the energy charged by the timer thread for 18 seconds; then Delete
+# switches the first ship to its shielded sprite and Right Shift fires a
+# visible beam, while the second player uses 1 and 2. Run with an executable
+# built with ThreadSanitizer it fails on any report of it.
+# Usage: desktop_duel_weapons.sh <game folder> <x11_colour_watch> [executable]
+set -u
+game_dir=$(cd "$1" && pwd)
+colour_watch=$(realpath "$2")
+. "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_duel_lib.sh"
+
+# Reports of ThreadSanitizer go to the game's output; the run and its exit status go on as without one.
+export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1"
+tsan_reports() { grep -c "WARNING: ThreadSanitizer" "$work/out.log"; }
+
+start_xvfb
+start_game "$game_dir" "${3:-}"
+boot_to_main_menu
+start_duel 2      # "Techno"
+fight_start=$(date +%s)
+
+# The first ship down the open left side a little, then facing right: its beam
+# will cross open space towards the wall at x 80.
+hold 0.7 Down
+tap Right
+sleep 0.3
+
+# Both weapons charge one unit a second from 0 to 16.
+while [ $(($(date +%s) - fight_start)) -lt 18 ]; do sleep 0.5; done
+shot charged
+before=$(colour_count "$work/charged.png" "$FIRST_SHIELD")
+[ "$before" = 0 ] || fail "the first ship is shielded before Delete ($before pixels)"
+
+tap Delete
+sleep 0.3
+shot shielded
+shielded=$(colour_count "$work/shielded.png" "$FIRST_SHIELD")
+echo "shielded sprite: $shielded pixels of its own colour"
+[ "$shielded" -ge 9 ] || fail "Delete did not switch the first ship to its shielded sprite"
+
+# The beam is on screen for 100 ms: watch the screen meanwhile.
+"$colour_watch" "$BEAM" 1200 >"$work/beam.txt" &
+watcher=$!
+sleep 0.2
+# Right Shift by its key code: the name would press the left Shift as well.
+xdotool keydown 62; sleep 0.3; xdotool keyup 62
+wait $watcher
+best=$(cat "$work/beam.txt")
+echo "beam: $best pixels of its colour at most on screen"
+[ "${best:-0}" -ge 60 ] || fail "Right Shift fired no visible beam"
+
+# The second player's shield and laser too, while the tick goes on.
+tap 1
+xdotool keydown 2; sleep 0.3; xdotool keyup 2
+sleep 2
+
+leave_duel_and_game
+reports=$(tsan_reports)
+[ "$reports" = 0 ] || { grep -A30 "WARNING: ThreadSanitizer" "$work/out.log" | head -80; fail "$reports ThreadSanitizer reports"; }
+echo "PASS"

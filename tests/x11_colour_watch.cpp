@@ -1,0 +1,52 @@
+// Watches the whole X screen for a while and prints the largest number of
+// pixels of one colour seen in any single grab: the desktop tests catch what
+// the game shows only briefly (the laser beam is on screen for 100 ms).
+// Usage: x11_colour_watch <#RRGGBB> <milliseconds>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+int main(int argc, char **argv)
+{
+    unsigned wanted = 0;
+    if (argc != 3 || std::sscanf(argv[1], "#%6x", &wanted) != 1) {
+        std::fprintf(stderr, "usage: x11_colour_watch <#RRGGBB> <milliseconds>\n");
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x11_colour_watch: no display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+    long best = 0;
+    // A little tolerance per channel, as the screenshots' colour tests allow.
+    auto near = [](unsigned a, unsigned b) { return (a > b ? a - b : b - a) <= 4; };
+    while (std::chrono::steady_clock::now() < until) {
+        XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image)
+            break;
+        long count = 0;
+        for (int y = 0; y < image->height; y++)
+            for (int x = 0; x < image->width; x++) {
+                const unsigned long p = XGetPixel(image, x, y);
+                count += near((p >> 16) & 255, (wanted >> 16) & 255) && near((p >> 8) & 255, (wanted >> 8) & 255) &&
+                         near(p & 255, wanted & 255);
+            }
+        XDestroyImage(image);
+        if (count > best)
+            best = count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::printf("%ld\n", best);
+    XCloseDisplay(display);
+    return 0;
+}
