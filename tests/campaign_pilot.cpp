@@ -36,6 +36,14 @@ void piloted_platform::poll_joystick()
         after_poll();
 }
 
+void piloted_platform::stop_library()
+{
+    if (title_image)
+        destroy_bitmap(title_image);
+    title_image = nullptr;
+    headless_platform::stop_library();
+}
+
 // --- the rig
 
 mission_rig::mission_rig()

@@ -24,6 +24,9 @@ public:
     // Called after every poll with what it left in joy[0].
     std::function<void()> after_poll;
     void poll_joystick() override;
+    // The game keeps tbild.pcx's picture to its end on purpose; a test that
+    // runs the program several times frees it here, while the library can.
+    void stop_library() override;
 };
 
 // The library, the game files, the shared bitmaps and a begun campaign, in a

@@ -15,8 +15,6 @@
 
 #include <allegro.h>
 
-#include <iterator>
-
 const campaign_state *campaign_in_play = nullptr;
 
 namespace {

@@ -22,8 +22,8 @@ enum class frame_outcome {
 };
 
 // The campaign's start: the random seed, the 320x400 background, volume,
-// palette cycling, every field at its start value. False, with nothing
-// changed, when the background cannot be made.
+// palette cycling, every field at its start value. False when the background
+// cannot be made: the campaign is then left at once, with nothing shown.
 bool begin_campaign(campaign_state &state);
 // A mission pass up to its frame loop: the mission music, the ship's start,
 // the mission's schedule (or the false ending and the boss in mission 4), the

@@ -4,7 +4,6 @@
 
 #include "campaign/schedules_data.h"
 
-#include <iterator>
 
 namespace {
 
