@@ -34,6 +34,7 @@ public:
     ~game_run();
 
     // Runs the program from start-up until it leaves; returns its exit status.
+    // A stalled run (headless_stalled) frees what the game holds and fails the test with the report.
     int run();
 
     headless_platform platform;
