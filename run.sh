@@ -49,7 +49,7 @@ test)
         ctest --output-on-failure -L desktop)
     # The slot-file readers under libFuzzer for a bounded time.
     configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
-    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers
+    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile
     (cd build-fuzz && ctest --output-on-failure -L fuzz)
     ;;
 *)
