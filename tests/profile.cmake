@@ -6,6 +6,12 @@ add_executable(profile_tests ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
 target_link_libraries(profile_tests PRIVATE veltrano_harness GTest::gtest_main)
 gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
 
+# A save killed with SIGKILL at random moments, 1,000 times (a few seconds).
+add_executable(killed_save_tests ${CMAKE_CURRENT_LIST_DIR}/killed_save_test.cpp)
+target_link_libraries(killed_save_tests PRIVATE veltrano_harness GTest::gtest_main)
+gtest_discover_tests(killed_save_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 120)
+
 # The new game and the shop, headless, on the built game files.
 add_executable(shop_tests ${CMAKE_CURRENT_LIST_DIR}/shop_test.cpp)
 target_link_libraries(shop_tests PRIVATE veltrano_harness GTest::gtest_main)
