@@ -6,3 +6,14 @@ set_tests_properties(desktop.title_music_audible PROPERTIES
   LABELS desktop RUN_SERIAL TRUE TIMEOUT 90
   # No patches.dat was built: the game has no music to hear.
   SKIP_RETURN_CODE 77)
+
+# SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0.
+foreach(case "TERM;title" "INT;menu" "HUP;menu")
+  list(GET case 0 sig)
+  list(GET case 1 place)
+  string(TOLOWER "${sig}" sig_name)
+  add_test(NAME desktop.sig${sig_name}_on_the_${place}_leaves_like_ende
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_signals.sh ${GAME_DIR} ${sig} ${place})
+  set_tests_properties(desktop.sig${sig_name}_on_the_${place}_leaves_like_ende PROPERTIES
+    LABELS desktop RUN_SERIAL TRUE TIMEOUT 90 SKIP_RETURN_CODE 77)
+endforeach()

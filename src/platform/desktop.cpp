@@ -4,6 +4,8 @@
 
 #include "platform/desktop.h"
 
+#include "platform/desktop_signals.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -126,7 +128,7 @@ namespace {
 
 class desktop_platform : public platform_backend {
 public:
-    bool start_library() override { return allegro_init() == 0; }
+    bool start_library() override { return start_allegro_noting_leave_signals(); }
 
     void install_keyboard() override { ::install_keyboard(); }
 
@@ -288,7 +290,7 @@ private:
 
     static void leave_if_closed()
     {
-        if (close_requested)
+        if (close_requested || leave_signal_received())
             throw game_left{};
     }
 
