@@ -4,7 +4,7 @@
 # Slot files: no game files needed.
 add_executable(profile_tests ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
 target_link_libraries(profile_tests PRIVATE veltrano_harness GTest::gtest_main)
-gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
+gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS headless)
 
 # A save killed with SIGKILL at random moments, 1,000 times (a few seconds).
 add_executable(killed_save_tests ${CMAKE_CURRENT_LIST_DIR}/killed_save_test.cpp)
