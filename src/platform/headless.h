@@ -68,6 +68,12 @@ public:
     std::function<int(const void *object)> object_index;
     // Pretend there is no display: the library cannot start.
     bool display_available = true;
+    // When set, gives the controls held at a virtual time in place of the
+    // script's (the script still ends the run).
+    std::function<unsigned(long now_ms)> live_controls;
+    // False: events go to on_event only and are not kept, so that a long run
+    // (the soak) stays flat in memory.
+    bool keep_event_log = true;
 
     // --- what a test reads afterwards
     const std::vector<platform_event> &events() const { return log; }
