@@ -12,15 +12,12 @@ if(TARGET game_assets)
 endif()
 
 if(VELTRANO_FUZZ)
-  # Needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON.
   # The check is compiled into the target itself so that libFuzzer sees its branches.
-  add_executable(fuzz_datafile
+  add_fuzz_target(fuzz_datafile
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_datafile.cpp
     ${PROJECT_SOURCE_DIR}/src/shell/datafile_check.cpp
     ${PROJECT_SOURCE_DIR}/src/shell/asset_check.cpp)
   target_include_directories(fuzz_datafile PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(fuzz_datafile PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
-  target_link_options(fuzz_datafile PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_datafile PRIVATE PkgConfig::ALLEGRO)
 
   # The starting corpus: small datafiles the game accepts, made afresh before each run.
@@ -31,9 +28,7 @@ if(VELTRANO_FUZZ)
   add_test(NAME fuzz.datafile_seeds COMMAND datafile_seeds ${DATAFILE_CORPUS})
   set_tests_properties(fuzz.datafile_seeds PROPERTIES LABELS fuzz TIMEOUT 30 FIXTURES_SETUP datafile_corpus)
 
-  # About 30 seconds of fuzzing; a failing input is kept in fuzz-artifacts/.
-  set(FUZZ_ARTIFACTS ${CMAKE_BINARY_DIR}/fuzz-artifacts)
-  file(MAKE_DIRECTORY ${FUZZ_ARTIFACTS})
+  # About 30 seconds of fuzzing.
   add_test(NAME fuzz.datafile
            COMMAND fuzz_datafile -max_total_time=30 -max_len=8192 -artifact_prefix=${FUZZ_ARTIFACTS}/
                    ${DATAFILE_CORPUS})

@@ -11,10 +11,6 @@ signal=$2
 place=$3
 . "$(dirname "$0")/desktop_lib.sh"
 
-if [ ! -f "$game_dir/patches.dat" ]; then
-    echo "SKIP: $game_dir/patches.dat was not built (install freepats and configure again)"
-    exit 77
-fi
 . "$(dirname "$0")/desktop_sound_lib.sh"
 
 start_xvfb

@@ -10,10 +10,6 @@ set -u
 game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
 
-if [ ! -f "$game_dir/patches.dat" ]; then
-    echo "SKIP: $game_dir/patches.dat was not built (install freepats and configure again)"
-    exit 77
-fi
 . "$(dirname "$0")/desktop_sound_lib.sh"
 
 start_xvfb

@@ -1,8 +1,14 @@
 # Sound capture for the desktop tests: ALSA's default device replaced by a
 # file, so everything Allegro plays lands in $capture (no sound card needed).
-# Source it after desktop_lib.sh; start the game with HOME="$work/home".
-# Sets: capture, RATE, FRAME_BYTES; defines size and level.
+# Source it after desktop_lib.sh, with game_dir set; start the game with
+# HOME="$work/home". Sets: capture, RATE, FRAME_BYTES; defines size and level.
+# Exits with status 77 (skipped) when the build made no patches.dat: without
+# it the game has no music.
 
+if [ ! -f "$game_dir/patches.dat" ]; then
+    echo "SKIP: $game_dir/patches.dat was not built (install freepats and configure again)"
+    exit 77
+fi
 command -v sox >/dev/null || fail "sox is needed to measure the sound (run.sh installs it)"
 
 # Allegro's ALSA driver pushes fragments of 441 frames; with the default size

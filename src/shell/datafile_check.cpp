@@ -157,6 +157,7 @@ const char *check_palette(reader &in)
     return in.skip(PAL_SIZE * 4) ? nullptr : CUT_SHORT;
 }
 
+// The type was checked against the game's list before: DAT_PALETTE is the only other.
 const char *check_contents(long type, reader &in)
 {
     switch (type) {
