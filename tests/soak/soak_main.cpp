@@ -30,7 +30,8 @@ struct options {
 
 // Seeded random input that changes every few frames: short random mixes of
 // the pad and buttons, and now and then a long hold of B (through every
-// "press B" screen) or of X (back out of menus), or nothing at all.
+// "press B" screen), of X (back out of menus), of B, X, Y and A together
+// (out of a duel), or nothing at all.
 class random_input {
 public:
     explicit random_input(unsigned seed) : random(seed) {}
@@ -58,7 +59,10 @@ private:
         } else if (kind < 13) {
             controls = BTN_X;
             ms = between(1000, 4000);
-        } else if (kind < 20) {
+        } else if (kind < 16) {
+            controls = BTN_B | BTN_X | BTN_Y | BTN_A;
+            ms = between(1000, 3000);
+        } else if (kind < 22) {
             controls = 0;
             ms = between(200, 1500);
         } else {
