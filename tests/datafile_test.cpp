@@ -153,6 +153,17 @@ protected:
         EXPECT_EQ(game_data, nullptr);
     }
 
+    // A whole copy starts to the title music. (One run per test: the game
+    // keeps the title picture until its process ends.)
+    static void expect_start(const bytes &data)
+    {
+        game_run run(through_title_to_end());
+        fs::remove(fs::path(run.folder.path()) / "veltrano.dat");
+        write_file(run.folder.path() + "/veltrano.dat", data, data.size());
+        EXPECT_EQ(run.run(), 0);
+        EXPECT_GE(run.find_event("play_midi 47 loop"), 0);
+    }
+
     static fs::path *copies;
 };
 
@@ -191,17 +202,14 @@ TEST_F(damaged_datafile, a_file_packed_as_a_whole_cut_anywhere_gives_the_clear_e
     }
 }
 
-TEST_F(damaged_datafile, whole_files_start_plain_or_packed)
+TEST_F(damaged_datafile, a_whole_file_packed_object_by_object_starts)
 {
-    for (const char *name : {"c1.dat", "c2.dat"}) {
-        SCOPED_TRACE(name);
-        game_run run(through_title_to_end());
-        fs::remove(fs::path(run.folder.path()) / "veltrano.dat");
-        bytes data = packed(name);
-        write_file(run.folder.path() + "/veltrano.dat", data, data.size());
-        EXPECT_EQ(run.run(), 0);
-        EXPECT_GE(run.find_event("play_midi 47 loop"), 0);
-    }
+    expect_start(packed("c1.dat"));
+}
+
+TEST_F(damaged_datafile, a_whole_file_packed_as_a_whole_starts)
+{
+    expect_start(packed("c2.dat"));
 }
 
 // Damage that keeps the length: counts, sizes and types that do not hold.

@@ -164,9 +164,12 @@ TEST(killed_save, a_slot_file_is_always_the_old_or_the_new_eighteen_bytes)
                 "temporary file left %d times; %d saves finished\n",
                 KILLS, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(save_time).count()),
                 max_delay_us, seen.old_file, seen.new_file, seen.temp_left, seen.saves);
-    // The kills must have fallen both before and after replacements, or the test saw nothing.
+    // The kills must have fallen both before and after replacements, or the
+    // test saw nothing. A kill finds the new file only in the short moment
+    // between the rename and the child's report (a few in a hundred here, one
+    // in thirty under the sanitizers).
     EXPECT_GT(seen.old_file, KILLS / 20);
-    EXPECT_GT(seen.new_file, KILLS / 20);
+    EXPECT_GT(seen.new_file, KILLS / 100);
     EXPECT_GT(seen.temp_left, KILLS / 20);
 }
 
