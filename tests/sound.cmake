@@ -15,5 +15,9 @@ foreach(case "TERM;title" "INT;menu" "HUP;menu")
   add_test(NAME desktop.sig${sig_name}_on_the_${place}_leaves_like_ende
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_signals.sh ${GAME_DIR} ${sig} ${place})
   set_tests_properties(desktop.sig${sig_name}_on_the_${place}_leaves_like_ende PROPERTIES
-    LABELS desktop RUN_SERIAL TRUE TIMEOUT 90 SKIP_RETURN_CODE 77)
+    LABELS desktop RUN_SERIAL TRUE TIMEOUT 90 SKIP_RETURN_CODE 77
+    # The sanitizer build: leaks inside Allegro and ALSA are not the game's.
+    # (The libraries have no frame pointers: only the slow unwinder sees the
+    # calls the suppressions name.)
+    ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_sound.supp:print_suppressions=0")
 endforeach()
