@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick freepats sox)
+          libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+          freepats sox desktop-file-utils)
 
 install_missing() {
     local missing=()

@@ -13,18 +13,6 @@ start_game "$game_dir"
 # The window is the 320x240 screen scaled 3x on a 1024x768 desktop.
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 960x720"
 
-shot() { import -window root "$work/$1.png"; }
-# The second most frequent colour of a part of the window: the text on its background.
-text_colour() { # name x y w h
-    convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |
-        sort -rn | sed -n 2p | grep -o '#[0-9A-Fa-f]\{6\}'
-}
-# Pixels of one colour in a part of the window (window-relative, in window pixels).
-count_colour() { # name colour x y w h
-    convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 12% -fill black +opaque "$2" \
-        -fill white -opaque "$2" -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
-
 # About 4 s in, the yellow loading lines stand at rows 20..70 (x3 in the window).
 sleep 4
 shot loading

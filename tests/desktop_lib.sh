@@ -10,7 +10,8 @@ start_xvfb() {
     for n in $(seq 90 130); do
         [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
     done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: what a test sets on the root window stays while no client is connected.
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=$display
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -21,7 +22,14 @@ start_xvfb() {
 start_game() {
     cp "$1/veltrano" "$1/veltrano.dat" "$1/tbild.pcx" "$work/"
     [ -f "$1/patches.dat" ] && cp "$1/patches.dat" "$work/"
-    (cd "$work" && exec ./veltrano) >"$work/out.log" 2>&1 &
+    start_in "$work" ./veltrano
+}
+
+# start_in <folder> <command>...: runs the game's command there, its output in
+# $work/out.log, and waits for its window.
+start_in() {
+    local folder=$1; shift
+    (cd "$folder" && exec "$@") >"$work/out.log" 2>&1 &
     game_pid=$!
     wid=""
     for _ in $(seq 100); do
@@ -51,8 +59,33 @@ wait_game() {
     else
         wait "$game_pid"
         status=$?
+        game_pid=""
     fi
 }
 
+# stop_game: ends a game still running. Allegro's own SIGTERM handler can hang
+# (it shuts the library down from inside the signal), so SIGKILL follows.
+stop_game() {
+    [ -n "${game_pid:-}" ] || return 0
+    kill "$game_pid" 2>/dev/null
+    for _ in $(seq 10); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
+}
+
+game_pid=""
+shot() { import -window root "$work/$1.png"; }
+# The second most frequent colour of a part of the window: the text on its background.
+text_colour() { # name x y w h
+    convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |
+        sort -rn | sed -n 2p | grep -o '#[0-9A-Fa-f]\{6\}'
+}
+# Pixels of one colour in a part of the window (window-relative, in window pixels).
+count_colour() { # name colour x y w h
+    convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 12% -fill black +opaque "$2" \
+        -fill white -opaque "$2" -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
 work=$(mktemp -d)
-trap 'kill $game_pid $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_game; kill $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT

@@ -37,9 +37,7 @@ title_shown title_start || fail "title not shown 5.5 s after the key"
 sleep 4
 title_to=$(size)
 title_shown title_end || fail "title gone before the end of the listening window"
-kill "$game_pid" 2>/dev/null
-wait "$game_pid" 2>/dev/null
-game_pid=""
+stop_game
 
 read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
 read -r title_s title_rms <<<"$(level "$title_from" "$title_to")"
@@ -55,4 +53,6 @@ awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
 awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
     fail "the title music is silent (RMS $title_rms)"
+# With a device to play on, the game does not claim it has none.
+if grep -q "no sound device" "$work/out.log"; then fail "\"no sound device\" printed while playing: $(cat "$work/out.log")"; fi
 echo "PASS"

@@ -71,7 +71,14 @@ game_run::~game_run() = default;
 
 int game_run::run()
 {
-    return veltrano_main();
+    try {
+        return veltrano_main();
+    } catch (const headless_stalled &) {
+        // Free what the game holds, so the next test in this process starts
+        // clean; the test itself fails with the message.
+        shut_down();
+        throw;
+    }
 }
 
 std::vector<std::string> game_run::events_starting(const std::vector<std::string> &prefixes) const

@@ -168,14 +168,4 @@ TEST(joystick_zero, gamepad_face_buttons_sit_where_the_handheld_has_them)
     EXPECT_FALSE(state.up);
 }
 
-TEST(desktop_window, largest_whole_scale_up_to_four_that_fits)
-{
-    const int cases[][3] = {
-        {1920, 1080, 4}, {1280, 1024, 4}, {1280, 960, 4}, {1279, 960, 3}, {1024, 768, 3},
-        {800, 600, 2}, {640, 480, 2}, {639, 480, 1}, {320, 240, 1}, {100, 100, 1}, {3840, 2160, 4},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(desktop_scale_factor(c[0], c[1]), c[2]) << c[0] << "x" << c[1];
-}
-
 } // namespace

@@ -281,13 +281,17 @@ TEST(menus, ende_shuts_down_in_order_with_status_zero)
 TEST(menus, einzelspieler_comes_back_to_a_fresh_main_menu_entry)
 {
     input_script script = menu_script();
-    script.tap(BTN_B).idle(200);
+    // Into the campaign's slot menu and straight back out with X.
+    script.tap(BTN_B).idle(200).tap(BTN_X).idle(200);
     menu_run m(script);
     m.run.run();
     std::vector<std::string> expected = {"AUSWAHL 1"};
     EXPECT_EQ(m.walk(), expected);
-    EXPECT_EQ(m.count_events("play_midi 47 loop"), 3);
-    EXPECT_EQ(m.count_events("stop_sample 1"), 2);
+    // The title's music, then each main menu entry in its order: tick removed,
+    // drone stopped, menu music from the start.
+    const std::vector<std::string> entries = {"play_midi 47 loop", "remove_int", "stop_sample 1", "play_midi 47 loop",
+                                              "remove_int", "stop_sample 1", "play_midi 47 loop"};
+    EXPECT_EQ(m.run.events_starting({"play_", "stop_sample", "stop_midi", "remove_int"}), entries);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 int ticks = 0;
@@ -91,6 +94,113 @@ TEST(headless_script, a_frame_hook_can_end_the_run)
     headless.frame_presented();
     EXPECT_THROW(headless.frame_presented(), game_left);
     EXPECT_EQ(headless.frames_presented(), 3);
+}
+
+// The message a stalled run fails with.
+std::string stall_message(const std::function<void()> &spin)
+{
+    try {
+        spin();
+    } catch (const headless_stalled &e) {
+        return e.what();
+    }
+    return "(no stall)";
+}
+
+TEST(headless_watchdog, a_loop_that_never_moves_the_clock_fails_naming_the_time_and_the_last_events)
+{
+    struct row {
+        const char *loop;
+        std::function<void(headless_platform &)> one_turn;
+        const char *last_events;   // the end of the report
+    };
+    const char *before_the_loop = "0 ms  rest 1234\n    1234 ms  set_volume 255 200";
+    const row rows[] = {
+        {"frames", [](headless_platform &h) { h.frame_presented(); }, before_the_loop},
+        {"polls", [](headless_platform &h) { h.poll_joystick(); }, before_the_loop},
+        {"keys", [](headless_platform &h) { h.key_down(KEY_L); }, before_the_loop},
+        {"sounds", [](headless_platform &h) { h.stop_midi(); }, "1234 ms  stop_midi\n    1234 ms  stop_midi"},
+        {"a menu",
+         [](headless_platform &h) {
+             h.frame_presented();
+             h.poll_joystick();
+         },
+         before_the_loop},
+    };
+    for (const row &r : rows) {
+        input_script script;
+        script.idle(100000);
+        headless_platform headless(script);
+        headless.rest(1234);
+        headless.set_volume(255, 200);
+        int turns = 0;
+        std::string message = stall_message([&] {
+            for (;;) {
+                r.one_turn(headless);
+                turns++;
+            }
+        });
+        EXPECT_LE(turns, MAX_CALLS_WITHOUT_TIME) << r.loop;
+        EXPECT_NE(message.find("at virtual time 1234 ms"), std::string::npos) << r.loop << ": " << message;
+        EXPECT_NE(message.find("without the virtual clock moving"), std::string::npos) << r.loop << ": " << message;
+        EXPECT_NE(message.find(r.last_events), std::string::npos) << r.loop << ": " << message;
+    }
+}
+
+TEST(headless_watchdog, the_credits_with_l_held_and_loops_that_rest_run_on)
+{
+    input_script script;
+    script.hold(BTN_L, 100000);
+    headless_platform headless(script);
+    // The credits' 1101 steps at full speed, twice, with only the fade between them.
+    for (int credits = 0; credits < 2; credits++) {
+        headless.play_midi(nullptr, true);
+        for (int step = -100; step <= 1000; step++) {
+            headless.frame_presented();
+            headless.poll_joystick();
+        }
+        headless.fade_out(64);
+    }
+    // A menu that rests 5 ms a frame runs as long as the script lasts.
+    EXPECT_THROW(
+        for (;;) {
+            headless.frame_presented();
+            headless.poll_joystick();
+            headless.rest(5);
+        },
+        game_left);
+}
+
+TEST(headless_watchdog, virtual_time_past_the_tests_limit_fails)
+{
+    input_script script;
+    script.idle(100000);
+    headless_platform headless(script);
+    headless.time_limit_ms = 3000;
+    headless.rest(1000);
+    headless.fade_out(1);   // to 2828 ms
+    headless.rest(172);     // exactly the limit is still allowed
+    std::string message = stall_message([&] { headless.rest(1); });
+    EXPECT_NE(message.find("at virtual time 3000 ms: virtual time ran past the test's limit of 3000 ms"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("2828 ms  rest 172"), std::string::npos) << message;
+}
+
+TEST(headless_watchdog, a_loop_that_calls_nothing_ends_the_process_with_the_report)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            input_script script;
+            script.idle(100000);
+            headless_platform headless(script);
+            headless.rest(250);
+            volatile bool spinning = true;
+            while (spinning) {
+            }
+        },
+        ::testing::ExitedWithCode(1), "at virtual time 250 ms: no call to the back end for 5 s of real time");
 }
 
 } // namespace

@@ -329,8 +329,14 @@ protected:
         s = std::make_unique<screen_run>(std::move(script));
         profile = {score, 2, 12, 60, 2, 1, 0};
         current_slot = 2;
+        // The mission's last picture is still in the buffer.
+        if (back_buffer)
+            clear_to_color(back_buffer, LEFTOVER);
         return s->ready();
     }
+
+    // A colour the shop never draws with.
+    static constexpr int LEFTOVER = 9;
 
     // The bytes the slot file should hold for this profile.
     static bytes saved(int32_t score, int16_t firepower, int16_t defence)
@@ -444,6 +450,8 @@ TEST_F(shop, the_screen_shows_score_values_and_prices_on_colour_0)
     EXPECT_TRUE(shows_text(bb, menu_font(), "Verteidigung", 110, 110, MENU_ITEM, 0));
     EXPECT_TRUE(shows_text(bb, menu_font(), "Ende", 110, 170, MENU_HIGHLIGHT, 0));
     EXPECT_EQ(bb.at(319, 199), 0);
+    // The shop cleared what the mission left.
+    EXPECT_EQ(count_colour_in(bb, LEFTOVER, 0, 0, 320, 200), 0);
 }
 
 TEST_F(shop, a_new_value_replaces_the_old_one_on_screen)

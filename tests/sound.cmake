@@ -7,6 +7,15 @@ set_tests_properties(desktop.title_music_audible PROPERTIES
   # No patches.dat was built: the game has no music to hear.
   SKIP_RETURN_CODE 77)
 
+# patches.dat packs what the tunes play, no more and no less.
+if(TARGET midi_patches AND MUSIC_MIDI)
+  add_test(NAME assets.patches_are_the_ones_the_music_plays
+           COMMAND ${CMAKE_COMMAND} -DUSED=${CMAKE_BINARY_DIR}/tools/patches/used_instruments.txt
+                   -DINDEX=${CMAKE_BINARY_DIR}/tools/patches/freepats/default.cfg
+                   -P ${CMAKE_CURRENT_LIST_DIR}/patches_index.cmake)
+  set_tests_properties(assets.patches_are_the_ones_the_music_plays PROPERTIES LABELS headless TIMEOUT 30)
+endif()
+
 # SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0.
 foreach(case "TERM;title" "INT;menu" "HUP;menu")
   list(GET case 0 sig)

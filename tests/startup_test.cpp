@@ -71,9 +71,19 @@ const loading_line LOADING_LINES[] = {
 TEST(start_up, boots_through_the_title_and_leaves_in_order_with_status_zero)
 {
     game_run run(through_title_to_end());
-    // Which log line was on disk when each device call came.
+    // Which log line was on disk when each device call came (the last of each
+    // kind), whether the log was still open, and how many lines it held at
+    // each long pause.
     std::map<std::string, std::string> log_at;
-    run.platform.on_event = [&](const platform_event &e) { log_at[e.text] = run.folder.read("log.txt"); };
+    std::map<std::string, bool> log_open_at;
+    std::vector<int> log_lines_at_pauses;
+    run.platform.on_event = [&](const platform_event &e) {
+        const std::string on_disk = run.folder.read("log.txt");
+        log_at[e.text] = on_disk;
+        log_open_at[e.text] = log_file != nullptr;
+        if (e.text.rfind("rest ", 0) == 0 && e.text != "rest 5")
+            log_lines_at_pauses.push_back(static_cast<int>(std::count(on_disk.begin(), on_disk.end(), '\n')));
+    };
 
     EXPECT_EQ(run.run(), 0);
 
@@ -84,6 +94,11 @@ TEST(start_up, boots_through_the_title_and_leaves_in_order_with_status_zero)
     EXPECT_EQ(log_at["install_timer"], log_text(5));
     EXPECT_EQ(log_at["open_screen"], log_text(6));
     EXPECT_EQ(log_at["install_sound"], log_text(7));
+    // Each line is written after the pause of the loading line before it.
+    EXPECT_EQ(log_lines_at_pauses, (std::vector<int>{6, 6, 7, 7, 7, 8, 9, 10, 10, 10}));
+    // The log stays open through the title and the menus until the shutdown.
+    EXPECT_TRUE(log_open_at["fade_out 1"]);
+    EXPECT_TRUE(log_open_at["play_midi 47 loop"]);   // the main menu entry
 
     // The fixed pauses: 2000 ms, six of 500 ms, the two joke lines and the black second.
     EXPECT_EQ(pauses(run), (std::vector<int>{2000, 500, 500, 500, 500, 500, 500, 1000, 1000, 1000}));
@@ -106,15 +121,22 @@ TEST(start_up, boots_through_the_title_and_leaves_in_order_with_status_zero)
 TEST(start_up, loading_screen_lines_appear_one_by_one_at_their_rows)
 {
     game_run run(through_title_to_end());
-    // At each long pause, the screen must show exactly the lines drawn so far,
-    // in the 8x8 font; the first three on the opaque text background.
-    const int lines_shown_at_pause[] = {1, 2, 3, 4, 5, 6, 7, 10, 11};
+    // The screen opens in a colour of its own, so that the opaque background
+    // of the first three lines shows as colour 0 around their letters.
+    const int opened_colour = 9;
+    run.platform.screen_start_colour = opened_colour;
+    // At each long pause, and while the game waits for the key (its first
+    // 5 ms rest), the screen must show exactly the lines drawn so far, in the
+    // 8x8 font; the first three on the opaque text background.
+    const int lines_shown_at_pause[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11};
     int pause = 0;
+    bool waited_for_key = false;
     run.platform.on_event = [&](const platform_event &e) {
-        if (e.text.rfind("rest ", 0) != 0 || e.text == "rest 5" || pause >= 9)
+        if (e.text.rfind("rest ", 0) != 0 || pause >= 10 || (e.text == "rest 5" && waited_for_key))
             return;
+        waited_for_key = waited_for_key || e.text == "rest 5";
         BITMAP *expected = create_bitmap(320, 240);
-        clear_bitmap(expected);
+        clear_to_color(expected, opened_colour);
         for (int line = 0; line < lines_shown_at_pause[pause]; line++) {
             const loading_line &l = LOADING_LINES[line];
             textout_ex(expected, font, l.text, 5, l.y, l.colour, line < 3 ? 0 : -1);
@@ -125,7 +147,7 @@ TEST(start_up, loading_screen_lines_appear_one_by_one_at_their_rows)
         pause++;
     };
     ASSERT_EQ(run.run(), 0);
-    EXPECT_EQ(pause, 9);
+    EXPECT_EQ(pause, 10);
 }
 
 TEST(start_up, title_is_presented_under_a_black_palette_before_the_fade)

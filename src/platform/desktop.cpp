@@ -4,23 +4,33 @@
 
 #include "platform/desktop.h"
 
+#include "platform/data_paths.h"
+#include "platform/desktop_display.h"
 #include "platform/desktop_signals.h"
 
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
 namespace {
 
-constexpr int MAX_SCALE = 4;
 // The window is redrawn at most this often (milliseconds), about 60 times a second.
 constexpr int REFRESH_INTERVAL_MS = 16;
 // The game runs at 60 frames a second: presented frames are spaced by this period.
 constexpr std::chrono::nanoseconds FRAME_PERIOD{1000000000 / 60};
+// Longer rests are slept in slices of this many milliseconds, so that the
+// fullscreen keys work during them too.
+constexpr int REST_SLICE_MS = 10;
+// After a display switch the keyboard focus moves; the key events that come
+// with it are in well within this time.
+constexpr std::chrono::milliseconds SWITCH_SETTLE_TIME{150};
 
 std::atomic<bool> close_requested{false};
 
@@ -28,6 +38,17 @@ void on_close_button()
 {
     close_requested = true;
 }
+
+fullscreen_keys display_keys;
+
+// Allegro's keyboard thread hands every raw key here.
+void on_raw_key(int scancode)
+{
+    display_keys.on_scancode(scancode, key[KEY_ALT] || key[KEY_ALTGR]);
+}
+
+// ALSA's own complaints (no card, no device) are not for the player's terminal.
+void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 
 struct key_binding {
     int button;     // joystick 0 button it presses
@@ -51,14 +72,6 @@ const key_binding KEY_BINDINGS[] = {
 const int PAD_BUTTON_FOR[HANDHELD_BUTTONS] = {1, 0, 3, 2, 5, 4, 9};
 
 } // namespace
-
-int desktop_scale_factor(int desktop_width, int desktop_height)
-{
-    int factor = MAX_SCALE;
-    while (factor > 1 && (HANDHELD_SCREEN_W * factor > desktop_width || HANDHELD_SCREEN_H * factor > desktop_height))
-        factor--;
-    return factor;
-}
 
 void handheld_pad_state::write_to(JOYSTICK_INFO &info) const
 {
@@ -130,7 +143,11 @@ class desktop_platform : public platform_backend {
 public:
     bool start_library() override { return start_allegro_noting_leave_signals(); }
 
-    void install_keyboard() override { ::install_keyboard(); }
+    void install_keyboard() override
+    {
+        ::install_keyboard();
+        keyboard_lowlevel_callback = on_raw_key;
+    }
 
     void install_joystick() override
     {
@@ -144,25 +161,9 @@ public:
 
     bool open_screen() override
     {
-        set_color_depth(8);
-        int desktop_width = 0, desktop_height = 0;
-        if (get_desktop_resolution(&desktop_width, &desktop_height) != 0) {
-            desktop_width = HANDHELD_SCREEN_W;
-            desktop_height = HANDHELD_SCREEN_H;
-        }
-        scale = desktop_scale_factor(desktop_width, desktop_height);
-        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, HANDHELD_SCREEN_W * scale, HANDHELD_SCREEN_H * scale, 0, 0) != 0) {
-            scale = 1;
-            if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, HANDHELD_SCREEN_W, HANDHELD_SCREEN_H, 0, 0) != 0)
-                return false;
-        }
-        set_window_title("Veltrano");
+        if (!display.open_window())
+            return false;
         set_close_button_callback(on_close_button);
-        display = screen;
-        // The game draws on the handheld-sized screen; the window shows it scaled.
-        screen = create_bitmap(HANDHELD_SCREEN_W, HANDHELD_SCREEN_H);
-        clear_bitmap(screen);
-        clear_bitmap(display);
         return true;
     }
 
@@ -172,20 +173,28 @@ public:
         // puts one beside the game when the free patches are installed. The
         // synth finds its instruments only with "./": a bare "patches.dat"
         // loads and then plays every note silently.
-        if (exists("patches.dat"))
-            set_config_string("sound", "patches", "./patches.dat");
-        // Without a sound card the silent drivers keep every call harmless.
+        std::string patches = desktop_data_path("patches.dat");
+        if (patches.find('/') == std::string::npos)
+            patches = "./" + patches;
+        // Given as an override: a value set with set_config_string would be
+        // saved into an allegro.cfg beside the program, in the install prefix.
+        if (exists(patches.c_str())) {
+            std::string config = "[sound]\npatches = " + patches + "\n";
+            override_config_data(config.c_str(), static_cast<int>(config.size()));
+        }
+        // Without a sound card the silent drivers keep every call harmless,
+        // and one line of ours says so instead of ALSA's.
+        snd_lib_error_set_handler(quiet_alsa);
         if (::install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0)
             ::install_sound(DIGI_NONE, MIDI_NONE, nullptr);
+        if (!digi_driver || digi_driver->id == DIGI_NONE)
+            std::fprintf(stderr, "veltrano: no sound device, playing without sound\n");
     }
 
     void stop_library() override
     {
-        if (display) {
-            destroy_bitmap(screen);
-            screen = display;
-            display = nullptr;
-        }
+        keyboard_lowlevel_callback = nullptr;
+        display.close();
         allegro_exit();
     }
 
@@ -204,7 +213,7 @@ public:
             refresh_display();
         else
             refresh_display_if_due();
-        ::rest(ms);
+        rest_in_slices(ms);
         leave_if_closed();
     }
 
@@ -214,8 +223,14 @@ public:
     void poll_joystick() override
     {
         leave_if_closed();
+        switch_display_if_asked();
         refresh_display_if_due();
-        handheld_pad_state state = pad_state_from_keys(key);
+        // Enter held as part of Alt+Enter presses no button.
+        char keys[KEY_MAX];
+        std::copy(key, key + KEY_MAX, keys);
+        if (display_keys.enter_taken())
+            keys[KEY_ENTER] = 0;
+        handheld_pad_state state = pad_state_from_keys(keys);
         if (has_gamepad) {
             // joy[0] shows the handheld between polls; the driver gets its own
             // view of the pad back (its sticks and buttons) before it fills it in.
@@ -235,6 +250,7 @@ public:
     void frame_presented() override
     {
         leave_if_closed();
+        switch_display_if_asked();
         auto now = std::chrono::steady_clock::now();
         if (now < next_frame_due)
             std::this_thread::sleep_until(next_frame_due);
@@ -246,16 +262,13 @@ public:
 
     void set_palette(const RGB *palette) override { ::set_palette(palette); }
 
-    void fade_in(const RGB *palette, int speed) override
-    {
-        refresh_display();
-        ::fade_in(palette, speed);
-    }
+    void fade_in(const RGB *palette, int speed) override { fade(black_palette, palette, speed); }
 
     void fade_out(int speed) override
     {
-        refresh_display();
-        ::fade_out(speed);
+        PALETTE now;
+        get_palette(now);
+        fade(now, black_palette, speed);
     }
 
     void set_volume(int digital, int midi) override { ::set_volume(digital, midi); }
@@ -271,17 +284,70 @@ public:
 
     void seed_random() override { std::srand(static_cast<unsigned>(std::time(nullptr))); }
 
+    std::string data_path(const char *name) override { return desktop_data_path(name); }
+
     // The scaled copy of the handheld screen, also used by the benchmark.
     void refresh_display()
     {
-        if (!display)
-            return;
-        stretch_blit(screen, display, 0, 0, HANDHELD_SCREEN_W, HANDHELD_SCREEN_H, 0, 0, HANDHELD_SCREEN_W * scale,
-                     HANDHELD_SCREEN_H * scale);
+        display.show();
         last_refresh = std::chrono::steady_clock::now();
     }
 
 private:
+    // F11 or Alt+Enter since the last look: window to fullscreen or back.
+    void switch_display_if_asked()
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (display_keys.take_toggle()) {
+            display_keys.begin_switch();
+            display.toggle_fullscreen();
+            last_refresh = now = std::chrono::steady_clock::now();
+            switch_settled = now + SWITCH_SETTLE_TIME;
+            switching = true;
+        } else if (switching && now >= switch_settled) {
+            bool f11_down, enter_down;
+            physical_fullscreen_keys(f11_down, enter_down);
+            display_keys.end_switch(f11_down, enter_down);
+            switching = false;
+        }
+    }
+
+    // A long rest is slept in slices, with the fullscreen keys working in between.
+    void rest_in_slices(int ms)
+    {
+        if (ms <= REST_SLICE_MS) {
+            ::rest(ms);
+            return;
+        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return;
+            ::rest(static_cast<unsigned>(std::min<long long>(left.count(), REST_SLICE_MS)));
+            switch_display_if_asked();
+        }
+    }
+
+    // Allegro's fade, step for step on its 70 Hz retrace count (1.83 s at
+    // speed 1), with the fullscreen keys working in between.
+    void fade(const RGB *from, const RGB *to, int speed)
+    {
+        refresh_display();
+        PALETTE step;
+        int start = retrace_count, shown = -1, level;
+        while ((level = (retrace_count - start) * speed / 2) < 64) {
+            if (level != shown) {
+                fade_interpolate(from, to, step, level, 0, PAL_SIZE - 1);
+                ::set_palette(step);
+                shown = level;
+            }
+            ::rest(1);
+            switch_display_if_asked();
+        }
+        ::set_palette(to);
+    }
+
     void refresh_display_if_due()
     {
         if (std::chrono::steady_clock::now() - last_refresh >= std::chrono::milliseconds(REFRESH_INTERVAL_MS))
@@ -294,11 +360,12 @@ private:
             throw game_left{};
     }
 
-    BITMAP *display = nullptr;   // the window's own bitmap, `scale` times the handheld screen
-    int scale = 1;               // whole-number enlargement of the handheld screen
+    desktop_display display;     // the window or the whole display, showing the handheld screen scaled
     bool has_gamepad = false;    // a real pad was found and is OR'ed into joystick 0
     JOYSTICK_INFO gamepad{};     // the pad as the joystick driver describes it
     std::chrono::steady_clock::time_point last_refresh{};
+    bool switching = false;                                   // the keys still settle after a display switch
+    std::chrono::steady_clock::time_point switch_settled{};   // when they have
     std::chrono::steady_clock::time_point next_frame_due{};   // earliest moment the next frame may show
 };
 

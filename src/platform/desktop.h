@@ -26,8 +26,5 @@ handheld_pad_state pad_state_from_keys(const volatile char *keys);
 // A real gamepad with its face buttons in the handheld's places.
 handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad);
 
-// Largest whole enlargement, at most 4, of 320x240 that fits the desktop.
-int desktop_scale_factor(int desktop_width, int desktop_height);
-
 // Copies the handheld screen, scaled, into the window now.
 void desktop_refresh_display();

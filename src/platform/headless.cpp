@@ -3,8 +3,10 @@
 #include "platform/desktop.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace {
 
@@ -53,10 +55,19 @@ long fade_duration_ms(int speed)
     return retraces * 1000 / 70;
 }
 
-headless_platform::headless_platform(input_script s) : script(std::move(s)) {}
+headless_platform::headless_platform(input_script s) : script(std::move(s))
+{
+    watcher = std::thread(&headless_platform::watch_real_time, this);
+}
 
 headless_platform::~headless_platform()
 {
+    {
+        std::lock_guard<std::mutex> lock(watch_mutex);
+        watch_over = true;
+    }
+    watch_wake.notify_one();
+    watcher.join();
     if (screen_owned && screen) {
         destroy_bitmap(screen);
         screen = nullptr;
@@ -65,6 +76,7 @@ headless_platform::~headless_platform()
 
 void headless_platform::record(const std::string &text)
 {
+    count_call();
     platform_event event{clock_ms, text};
     if (on_event)
         on_event(event);
@@ -78,6 +90,60 @@ std::string headless_platform::name_of(const void *object) const
         return "?";
     int index = object_index(object);
     return index < 0 ? "?" : std::to_string(index);
+}
+
+void headless_platform::count_call()
+{
+    calls_made++;
+    if (++calls_standing > MAX_CALLS_WITHOUT_TIME && !stalled)
+        stall(std::to_string(calls_standing) + " calls to the back end (" + std::to_string(frames_standing) +
+              " frames presented, " + std::to_string(polls_standing) +
+              " joystick polls) without the virtual clock moving: a loop that never rests?");
+}
+
+void headless_platform::stall(const std::string &why)
+{
+    // Once only: the shutdown that may follow must not stall again.
+    stalled = true;
+    throw headless_stalled(stall_report(why));
+}
+
+void headless_platform::watch_real_time()
+{
+    using clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(watch_mutex);
+    unsigned long seen = calls_made;
+    clock::time_point last_call = clock::now();
+    while (!watch_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return watch_over; })) {
+        if (calls_made != seen) {
+            seen = calls_made;
+            last_call = clock::now();
+        } else if (clock::now() - last_call >= std::chrono::seconds(MAX_REAL_SECONDS_WITHOUT_CALLS)) {
+            // The game thread is spinning and touches neither the clock nor
+            // the log now, so they can be read here. An exception cannot reach
+            // that thread: the test ends with the process.
+            std::fprintf(stderr, "FAILED: %s\n",
+                         stall_report("no call to the back end for " +
+                                      std::to_string(MAX_REAL_SECONDS_WITHOUT_CALLS) +
+                                      " s of real time: a loop that neither rests, presents nor polls?")
+                             .c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+}
+
+std::string headless_platform::stall_report(const std::string &why) const
+{
+    // How many of the last events to name.
+    constexpr size_t SHOWN = 8;
+    std::ostringstream message;
+    message << "headless run stalled at virtual time " << clock_ms << " ms: " << why << "\n  last events:";
+    if (log.empty())
+        message << " none";
+    for (size_t i = log.size() > SHOWN ? log.size() - SHOWN : 0; i < log.size(); i++)
+        message << "\n    " << log[i].time_ms << " ms  " << log[i].text;
+    return message.str();
 }
 
 void headless_platform::end_if_script_over() const
@@ -102,7 +168,7 @@ bool headless_platform::open_screen()
     if (!screen)
         return false;
     screen_owned = true;
-    clear_bitmap(screen);
+    clear_to_color(screen, screen_start_colour);
     return true;
 }
 
@@ -126,7 +192,13 @@ void headless_platform::run_launcher()
 
 void headless_platform::advance(long ms)
 {
+    if (ms > 0)
+        calls_standing = frames_standing = polls_standing = 0;
     long until = clock_ms + ms;
+    if (time_limit_ms > 0 && until > time_limit_ms && !stalled) {
+        clock_ms = time_limit_ms;
+        stall("virtual time ran past the test's limit of " + std::to_string(time_limit_ms) + " ms");
+    }
     // The energy tick fires on the virtual clock as the real timer would.
     while (timer_callback && timer_next_ms <= until) {
         clock_ms = timer_next_ms;
@@ -164,6 +236,8 @@ void headless_platform::remove_int(void (*callback)())
 void headless_platform::poll_joystick()
 {
     end_if_script_over();
+    polls_standing++;
+    count_call();
     if (live_controls) {
         pad_state_from_controls(live_controls(clock_ms)).write_to(joy[0]);
         return;
@@ -174,6 +248,7 @@ void headless_platform::poll_joystick()
 
 bool headless_platform::key_down(int scancode)
 {
+    count_call();
     const input_script::step *step = script.at(clock_ms);
     if (!step)
         return false;
@@ -186,6 +261,8 @@ bool headless_platform::key_down(int scancode)
 void headless_platform::frame_presented()
 {
     frame_count++;
+    frames_standing++;
+    count_call();
     if (on_frame && !on_frame(screen))
         throw game_left{};
 }

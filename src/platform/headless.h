@@ -6,8 +6,13 @@
 
 #include "platform/platform.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Controls of the handheld, as bits of one script step.
@@ -48,6 +53,27 @@ private:
     long total_ms = 0;
 };
 
+// Thrown when a headless run goes wrong in a way only a test can see: the game
+// spins without ever letting the virtual clock move, or runs past the virtual
+// time the test allowed. Unlike game_left the game does not catch it, so the
+// test fails with this message (virtual time and the last events) at once
+// instead of hanging.
+struct headless_stalled : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Calls to the back end (frames, joystick polls, key reads, sounds, music ...)
+// allowed without the virtual clock moving. Every real loop rests or fades
+// now and then; the longest stretch without a rest, the credits with L held,
+// presents 1101 frames with a poll after each: about 2200 calls. A stuck menu
+// loop reaches the limit in a second or two (a few under the sanitizers).
+constexpr int MAX_CALLS_WITHOUT_TIME = 5000;
+
+// A loop that calls nothing of the back end at all never reaches that count.
+// A watching thread ends the process with the same report when the game has
+// made no call for this many seconds of real time; a frame takes microseconds.
+constexpr int MAX_REAL_SECONDS_WITHOUT_CALLS = 5;
+
 // One call the game made, stamped with the virtual time it was made at.
 struct platform_event {
     long time_ms;       // virtual time
@@ -68,6 +94,11 @@ public:
     std::function<int(const void *object)> object_index;
     // Pretend there is no display: the library cannot start.
     bool display_available = true;
+    // The colour the screen opens with (a real mode opens black); another lets
+    // a test tell text drawn on an opaque background from see-through text.
+    int screen_start_colour = 0;
+    // Virtual milliseconds after which the run fails with headless_stalled; 0 for no limit.
+    long time_limit_ms = 0;
     // When set, gives the controls held at a virtual time in place of the
     // script's (the script still ends the run).
     std::function<unsigned(long now_ms)> live_controls;
@@ -109,11 +140,20 @@ public:
     void stop_midi() override;
 
     void seed_random() override;
+    // The game files are in the current directory.
+    std::string data_path(const char *name) override { return name; }
 
 private:
     void record(const std::string &text);
     void advance(long ms);
     void end_if_script_over() const;
+    // Counts a call made without the clock moving; throws headless_stalled past the limit.
+    void count_call();
+    [[noreturn]] void stall(const std::string &why);
+    // What went wrong, with the virtual time and the last events.
+    std::string stall_report(const std::string &why) const;
+    // The watching thread's loop.
+    void watch_real_time();
     std::string name_of(const void *object) const;
 
     input_script script;
@@ -124,6 +164,15 @@ private:
     int timer_period_ms = 0;              // its period
     long timer_next_ms = 0;               // virtual time of its next call
     bool screen_owned = false;            // `screen` is our memory bitmap
+    int calls_standing = 0;               // back end calls since the clock last moved
+    int frames_standing = 0;              // of which presented frames
+    int polls_standing = 0;               // of which joystick polls
+    bool stalled = false;                 // headless_stalled was thrown; no more checks
+    std::atomic<unsigned long> calls_made{0};  // every call so far, read by the watching thread
+    std::mutex watch_mutex;               // guards watch_over
+    std::condition_variable watch_wake;   // wakes the watching thread to end
+    bool watch_over = false;              // the back end is going away
+    std::thread watcher;                  // ends a run that calls nothing for too long
 };
 
 // The virtual duration of a fade at the given speed, as the library's 70 Hz

@@ -10,6 +10,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 // Thrown by a back end when the run has to end from wherever the game is:
 // the window's close button on the desktop, or a test script that ran out.
 // The entry point catches it and shuts down as "Ende" does.
@@ -60,6 +62,9 @@ public:
     virtual void stop_midi() = 0;
 
     virtual void seed_random() = 0;
+
+    // Where a data file of the game (veltrano.dat, tbild.pcx) is read from.
+    virtual std::string data_path(const char *name) = 0;
 };
 
 // Chooses the back end for the rest of the run; the program's entry picks the
@@ -80,6 +85,7 @@ inline void sys_stop_midi() { platform().stop_midi(); }
 inline void sys_stop_sample(SAMPLE *sample) { platform().stop_sample(sample); }
 inline void sys_install_int(void (*callback)(), int ms) { platform().install_int(callback, ms); }
 inline void sys_remove_int(void (*callback)()) { platform().remove_int(callback); }
+inline std::string sys_data_path(const char *name) { return platform().data_path(name); }
 
 // Every sample of the game is played centred at its own rate.
 inline void sys_play_sample(SAMPLE *sample, int volume, bool loop = false)

@@ -100,14 +100,14 @@ static int start_up()
     sys_rest(500);
     log_line(" Loading Data...");
     const char *fault = nullptr;
-    game_data = load_game_data("veltrano.dat", &fault);
+    game_data = load_game_data(sys_data_path("veltrano.dat").c_str(), &fault);
     if (!game_data)
         return give_up(fault, true);
 
     loading_text("Setze Palette ...", 60, 14);
     sys_rest(500);
     log_line(" Loading Palette from Title Screen...");
-    title_image = load_bitmap("tbild.pcx", work_palette);
+    title_image = load_bitmap(sys_data_path("tbild.pcx").c_str(), work_palette);
     if (!title_image)
         return give_up("cannot load tbild.pcx (missing or unreadable)", true);
 

@@ -2,7 +2,10 @@
 # datafile for the DIGMID software synth.
 #
 #   cmake -DCFG=<timidity .cfg> -DWORK=<scratch dir> -DPAT2DAT=<pat2dat>
-#         -DOUT=<patches.dat> [-DDEPFILE=<file>] -P freepats_to_dat.cmake
+#         -DOUT=<patches.dat> [-DUSED=<file>] [-DDEPFILE=<file>] -P freepats_to_dat.cmake
+#
+# USED (from midi_instruments) lists the instruments ("program N", 0-based)
+# and drum keys ("drum K") the game's music plays; only those are packed.
 #
 # Timidity numbers the programs of "bank 0" from 0, Allegro's index from 1; the
 # keys of "drumset 0" are MIDI note numbers in both, but Allegro wants them in a
@@ -29,6 +32,22 @@ set(programs "")                # index lines for the instruments, Allegro numbe
 set(drums "")                   # index lines for the drum keys
 set(read_files "${CFG}")
 set(link_names "")
+
+set(used_programs "")
+set(used_drums "")
+if(DEFINED USED)
+  file(STRINGS "${USED}" used_lines)
+  foreach(used IN LISTS used_lines)
+    if(used MATCHES "^program ([0-9]+)$")
+      list(APPEND used_programs "${CMAKE_MATCH_1}")
+    elseif(used MATCHES "^drum ([0-9]+)$")
+      list(APPEND used_drums "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(APPEND read_files "${USED}")
+endif()
+set(packed_programs "")
+set(packed_drums "")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -87,6 +106,12 @@ foreach(line IN LISTS lines)
       message(WARNING "${CFG}:${line_number}: number ${first} is not a MIDI program or key, line left out")
       continue()
     endif()
+    if(DEFINED USED AND section STREQUAL "bank" AND NOT first IN_LIST used_programs)
+      continue()
+    endif()
+    if(DEFINED USED AND section STREQUAL "drumset" AND NOT first IN_LIST used_drums)
+      continue()
+    endif()
     list(GET words 1 name)
     find_patch("${name}" path)
     if(path STREQUAL "")
@@ -104,11 +129,24 @@ foreach(line IN LISTS lines)
       file(CREATE_LINK "${path}" "${WORK}/${link}.pat" SYMBOLIC COPY_ON_ERROR)
     endif()
     if(section STREQUAL "bank")
+      list(APPEND packed_programs "${first}")
       math(EXPR program "${first} + 1")
       string(APPEND programs "${program} ${link}\n")
     else()
+      list(APPEND packed_drums "${first}")
       string(APPEND drums "${first} ${link}\n")
     endif()
+  endif()
+endforeach()
+
+foreach(program IN LISTS used_programs)
+  if(NOT program IN_LIST packed_programs)
+    message(WARNING "${CFG}: no patch for program ${program} (0-based), which the music plays: it stays silent")
+  endif()
+endforeach()
+foreach(drum IN LISTS used_drums)
+  if(NOT drum IN_LIST packed_drums)
+    message(WARNING "${CFG}: no patch for drum key ${drum}, which the music plays: it stays silent")
   endif()
 endforeach()
 

@@ -1,0 +1,115 @@
+#include "platform/data_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VELTRANO_DATA_FROM_BIN
+// Where an installed game keeps its data, seen from the program's folder.
+#define VELTRANO_DATA_FROM_BIN "../share/veltrano"
+#endif
+
+// The installed data folder with a trailing '/', or "" while the game runs from its own folder.
+static std::string data_folder;
+
+static bool is_absolute(const char *path)
+{
+    return path && path[0] == '/';
+}
+
+static bool is_folder(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+static bool is_file(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// An absolute path without its trailing slashes ("/" becomes "").
+static std::string without_trailing_slashes(const char *path)
+{
+    std::string trimmed = path;
+    while (!trimmed.empty() && trimmed.back() == '/')
+        trimmed.pop_back();
+    return trimmed;
+}
+
+std::string user_folder_from(const char *xdg_data_home, const char *home)
+{
+    if (is_absolute(xdg_data_home))
+        return without_trailing_slashes(xdg_data_home) + "/veltrano";
+    if (is_absolute(home))
+        return without_trailing_slashes(home) + "/.local/share/veltrano";
+    return "";
+}
+
+std::string installed_data_folder(const std::string &exe_path, const std::string &data_from_bin)
+{
+    std::string folder = data_from_bin;
+    if (!is_absolute(folder.c_str())) {
+        std::string::size_type slash = exe_path.rfind('/');
+        if (slash == std::string::npos)
+            return "";
+        folder = exe_path.substr(0, slash + 1) + folder;
+    }
+    if (!is_file(folder + "/veltrano.dat"))
+        return "";
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved))
+        folder = resolved;
+    return folder;
+}
+
+bool make_folders(const std::string &folder)
+{
+    if (folder.empty())
+        return false;
+    for (std::string::size_type end = 1; end != std::string::npos;) {
+        end = folder.find('/', end + 1);
+        std::string part = folder.substr(0, end);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (!is_folder(part))
+            return false;
+    }
+    return true;
+}
+
+bool desktop_choose_folders()
+{
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0)
+        return true;   // the program cannot see where it is: run in the current directory
+    exe[length] = '\0';
+    std::string data = installed_data_folder(exe, VELTRANO_DATA_FROM_BIN);
+    if (data.empty())
+        return true;
+
+    std::string user = user_folder_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (user.empty()) {
+        std::fprintf(stderr, "veltrano: HOME is not set, so there is no folder for the log and the saves\n");
+        return false;
+    }
+    if (!make_folders(user) || chdir(user.c_str()) != 0) {
+        std::fprintf(stderr, "veltrano: cannot use %s for the log and the saves: %s\n", user.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    data_folder = data + "/";
+    return true;
+}
+
+std::string desktop_data_path(const char *name)
+{
+    return data_folder + name;
+}

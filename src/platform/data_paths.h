@@ -1,0 +1,34 @@
+#pragma once
+// Where the desktop game finds its data and keeps its log and saves.
+//
+// Run from the build's game folder (or any folder holding the game files),
+// everything stays in the current directory. Installed ("<prefix>/bin/veltrano"
+// beside "<prefix>/share/veltrano/veltrano.dat"), the data is read from the
+// installed data folder and the game works in a per-user folder, so log.txt
+// and the slot files land there.
+
+#include <string>
+
+// The per-user folder, "$XDG_DATA_HOME/veltrano" or "$HOME/.local/share/veltrano".
+// Only absolute values count (a relative or empty one is ignored, as if unset);
+// "" when neither gives a folder.
+std::string user_folder_from(const char *xdg_data_home, const char *home);
+
+// The installed data folder of an executable at `exe_path`: the folder
+// `data_from_bin` (relative to the executable's folder, or absolute) when it
+// holds veltrano.dat, else "".
+std::string installed_data_folder(const std::string &exe_path, const std::string &data_from_bin);
+
+// Makes `folder` and every missing parent (mode 0700, as the XDG folders are).
+// False when a part cannot be made or is not a folder.
+bool make_folders(const std::string &folder);
+
+// Decided once at start, before the log is opened: an installed game makes the
+// per-user folder where missing and makes it the current directory, and reads
+// its data from the installed data folder. False, after saying why on stderr,
+// when the installed game has no usable per-user folder.
+bool desktop_choose_folders();
+
+// Where the desktop back end reads a data file (veltrano.dat, tbild.pcx,
+// patches.dat): in the installed data folder, or the bare name.
+std::string desktop_data_path(const char *name);

@@ -1,0 +1,87 @@
+#pragma once
+// The desktop's picture of the handheld screen: a window sized to fit the
+// usable desktop, or the whole display (F11, Alt+Enter), the 320x240 screen
+// scaled by a whole factor and centred on black.
+
+#include <allegro.h>
+
+#include <atomic>
+
+// Largest whole enlargement of the window.
+constexpr int MAX_WINDOW_SCALE = 4;
+
+// What the desktop offers a window.
+struct desktop_area {
+    int display_w, display_h;   // the whole display
+    int work_w, work_h;         // the window manager's work area (less its panels); 0 without a window manager
+    int frame_w, frame_h;       // what the window manager's frame adds: borders, title bar
+};
+
+// Largest whole scale, 1 to 4, whose window and frame fit the work area (the
+// whole display, frameless, where there is no window manager).
+int window_scale(const desktop_area &area);
+// Largest whole scale, at least 1, at which 320x240 fits a w x h display.
+int fullscreen_scale(int width, int height);
+// Asks the X server for the work area and the frame a window gets, for a
+// display of the given size.
+desktop_area query_desktop_area(int display_w, int display_h);
+
+// The fullscreen keys, F11 and Alt+Enter, seen in Allegro's raw key stream
+// (its keyboard thread). Enter pressed with Alt stays the shortcut's until it
+// is let go, so it presses no handheld button.
+//
+// Switching the display moves the keyboard focus: the library lets go of every
+// key, and a key still held comes again when the keyboard repeats it. Key
+// events during a switch are not the player's, so they are ignored, and
+// afterwards the keys are taken as the X server says they stand.
+class fullscreen_keys {
+public:
+    // One raw scancode, bit 7 set when the key is let go; `alt_held`: either
+    // Alt key is down (as the library sees it, so a focus change clears it).
+    void on_scancode(int scancode, bool alt_held);
+    // True when an odd number of toggles was asked for since the last call.
+    bool take_toggle();
+    // Enter is held as part of Alt+Enter.
+    bool enter_taken() const { return enter_is_shortcut; }
+    // From a display switch on, key events are ignored ...
+    void begin_switch() { switching = true; }
+    // ... until the keys are taken as they stand now.
+    void end_switch(bool f11_down, bool enter_down);
+
+private:
+    std::atomic<int> toggles{0};                  // toggle requests not yet taken
+    std::atomic<bool> switching{false};           // a display switch is under way
+    std::atomic<bool> f11_held{false};            // so that a held F11 toggles once
+    std::atomic<bool> enter_held{false};          // so that a held Enter toggles at most once
+    std::atomic<bool> enter_is_shortcut{false};   // Enter went down with Alt and is not let go yet
+};
+
+// Whether F11 and Enter are held on the keyboard now, as the X server says.
+void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
+
+// The window or fullscreen picture. Allegro's `screen` is the handheld's
+// 320x240 bitmap the game draws on; this holds the real display bitmap.
+class desktop_display {
+public:
+    // Opens the window at start, as big as the work area allows.
+    bool open_window();
+    // Window to fullscreen and back; what is on screen and the palette stay.
+    void toggle_fullscreen();
+    // Copies the handheld screen, scaled and centred, to the display.
+    void show();
+    // Gives `screen` back to the library before it shuts down.
+    void close();
+
+    bool is_open() const { return display != nullptr; }
+    bool is_fullscreen() const { return fullscreen; }
+
+private:
+    bool set_mode(bool full);
+
+    BITMAP *display = nullptr;   // the library's own screen: the window or the whole display
+    BITMAP *handheld = nullptr;  // the 320x240 screen the game draws on, Allegro's `screen` while open
+    int scale = 1;               // whole-number enlargement of the handheld screen
+    int left = 0, top = 0;       // where the picture starts on the display
+    bool fullscreen = false;     // the display covers the whole screen
+    int window_scale_chosen = 1; // the window's scale, kept for coming back from fullscreen
+};

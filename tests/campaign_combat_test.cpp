@@ -1,0 +1,330 @@
+// The mission frame's combat, one situation at a time: the state is set up by
+// hand on a begun campaign with empty spawn tables, the frame runs with the
+// controls the case holds, and the case reads the state, the screen and the
+// sounds.
+
+#include "campaign/mission.h"
+#include "campaign/spawn_schedules.h"
+#include "campaign_pilot.h"
+#include "profile/profile.h"
+#include "shell/assets.h"
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enemy make(int32_t kind, int32_t x, int32_t y)
+{
+    enemy e{};
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    // A shot far below the play area's middle and far from the ship.
+    e.shot_x = x + 7;
+    e.shot_y = 120;
+    return e;
+}
+
+void put(campaign_state &s, std::initializer_list<enemy> list)
+{
+    s.enemy_count = 0;
+    for (const enemy &e : list)
+        s.enemies[s.enemy_count++] = e;
+}
+
+// A begun campaign in mission 1 with nothing scheduled.
+struct combat : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.ready());
+        ASSERT_TRUE(rig.begin(1, 1));
+        clear_spawn_tables();
+        rig.platform.controller = [this]() { return static_cast<int>(controls); };
+        rig.platform.on_frame = [this](BITMAP *scr) {
+            shown = std::make_unique<pixels>(scr, 0, 20, 320, 200);
+            return true;
+        };
+    }
+    // Plays n frames; true when one of them reported the game over.
+    bool frames(int n)
+    {
+        bool over = false;
+        for (int i = 0; i < n; i++)
+            over = mission_frame(rig.state) || over;
+        return over;
+    }
+    int sounds(int sample, size_t from) const
+    {
+        return rig.count_events("play_sample " + std::to_string(sample) + " 255 127 1000 once", from);
+    }
+
+    mission_rig rig;
+    campaign_state &s = rig.state;
+    unsigned controls = 0;
+    std::unique_ptr<pixels> shown;  // the last frame presented
+};
+
+} // namespace
+
+TEST_F(combat, enemies_come_and_go_as_the_cases_say)
+{
+    struct row {
+        const char *name;
+        int difficulty;
+        std::function<void(campaign_state &)> setup;
+        unsigned controls;
+        int frames;
+        std::function<void(const campaign_state &, long score_gained)> check;
+    };
+    const row rows[] = {
+        {"the 21st enemy overwrites place 20 without points", 1,
+         [](campaign_state &st) {
+             st.enemy_count = 0;
+             for (int i = 0; i < MAX_ENEMIES; i++)
+                 st.enemies[st.enemy_count++] = make(ENEMY_SWEEPER, 10 * i, 5 * i);
+             tracker_spawns[1] = st.tick;
+         },
+         0, 1,
+         [](const campaign_state &st, long gained) {
+             EXPECT_EQ(st.enemy_count, MAX_ENEMIES);
+             EXPECT_EQ(st.enemies[MAX_ENEMIES - 1].kind, ENEMY_TRACKER);
+             for (int i = 0; i < MAX_ENEMIES - 1; i++)
+                 EXPECT_EQ(st.enemies[i].kind, ENEMY_SWEEPER);
+             EXPECT_EQ(gained, 0);
+             EXPECT_EQ(st.explosion_frame, 0);
+         }},
+        {"a seeker reaching row 180 beside the ship vanishes without points or damage", 1,
+         [](campaign_state &st) { put(st, {make(ENEMY_SEEKER, 260, 179)}); }, 0, 2,
+         [](const campaign_state &st, long gained) {
+             EXPECT_EQ(st.enemy_count, 0);
+             EXPECT_EQ(gained, 0);
+             EXPECT_EQ(st.health, 50);
+             EXPECT_EQ(st.explosion_frame, 0);
+         }},
+        {"a faller at 199 stays, at 201 it is gone", 1,
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 0, 197), make(ENEMY_FALLER, 30, 199)}); }, 0, 1,
+         [](const campaign_state &st, long) {
+             ASSERT_EQ(st.enemy_count, 1);
+             EXPECT_EQ(st.enemies[0].y, 199);
+             EXPECT_EQ(st.enemies[0].x, 0);
+         }},
+        {"a shot that has just left the top still hits a seeker entering at -20", 1,
+         [](campaign_state &st) {
+             put(st, {make(ENEMY_SEEKER, 95, -20)});
+             st.shot_active = true;
+             st.shot_x = 100;
+             st.shot_y = 0;
+         },
+         0, 1,
+         [](const campaign_state &st, long gained) {
+             EXPECT_EQ(st.enemy_count, 0);
+             EXPECT_EQ(gained, 25);
+             EXPECT_EQ(st.explosion_frame, 1);
+             EXPECT_EQ(st.explosion_x, 95);
+             EXPECT_EQ(st.explosion_y, -20);
+             EXPECT_FALSE(st.shot_active);
+         }},
+        {"of two enemies under the shot only the earlier place dies", 2,
+         [](campaign_state &st) {
+             put(st, {make(ENEMY_SEEKER, 100, 50), make(ENEMY_FALLER, 100, 50)});
+             st.shot_active = true;
+             st.shot_x = 105;
+             st.shot_y = 63;
+         },
+         0, 1,
+         [](const campaign_state &st, long gained) {
+             ASSERT_EQ(st.enemy_count, 1);
+             EXPECT_EQ(st.enemies[0].kind, ENEMY_FALLER);
+             EXPECT_EQ(gained, 50);
+         }},
+        {"touching a faller on Schwer costs 60 now and gives 400 in the next frame", 3,
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 300, 163)}); }, 0, 1,
+         [](const campaign_state &st, long gained) {
+             EXPECT_EQ(st.health, -10);
+             EXPECT_EQ(gained, 0);
+             EXPECT_TRUE(st.shot_active);
+             EXPECT_EQ(st.shot_x, 305);
+             EXPECT_EQ(st.shot_y, 170);
+         }},
+        {"two enemies touch: both do damage, the shot goes on the leftmost", 1,
+         // After their moves: the faller at (290, 166), the seeker at (295, 170).
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 294, 169)}); }, 0, 1,
+         [](const campaign_state &st, long) {
+             EXPECT_EQ(st.health, 50 - 15 - 10);
+             EXPECT_TRUE(st.shot_active);
+             EXPECT_EQ(st.shot_x, 295);
+             EXPECT_EQ(st.shot_y, 171);
+         }},
+        {"of two touching at the same x the shot goes on the higher one", 1,
+         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 289, 169)}); }, 0, 1,
+         [](const campaign_state &st, long) {
+             EXPECT_EQ(st.shot_x, 295);
+             EXPECT_EQ(st.shot_y, 171);
+         }},
+        {"the stick stops the ship at 0", 1, [](campaign_state &st) { st.ship_x = 2; }, PAD_LEFT, 5,
+         [](const campaign_state &st, long) { EXPECT_EQ(st.ship_x, 0); }},
+        {"the stick stops the ship at 305", 1, [](campaign_state &st) { st.ship_x = 301; }, PAD_RIGHT, 6,
+         [](const campaign_state &st, long) { EXPECT_EQ(st.ship_x, 305); }},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        profile.difficulty = static_cast<int16_t>(r.difficulty);
+        profile.score = 0;
+        s.health = 50;
+        s.ship_x = 300;
+        s.shot_active = false;
+        s.explosion_frame = 0;
+        clear_spawn_tables();
+        r.setup(s);
+        controls = r.controls;
+        frames(r.frames);
+        r.check(s, profile.score);
+    }
+    // The faller that cost 60 is destroyed by the placed shot in the next frame.
+    profile.difficulty = 3;
+    profile.score = 0;
+    s.health = 50;
+    s.shot_active = false;
+    put(s, {make(ENEMY_FALLER, 300, 163)});
+    controls = 0;
+    frames(2);
+    EXPECT_EQ(profile.score, 400);
+    EXPECT_EQ(s.enemy_count, 0);
+    EXPECT_TRUE(s.ship_destroyed);
+}
+
+TEST_F(combat, enemy_shots_lose_the_ship_after_three_hits_on_schwer_and_ten_on_leicht)
+{
+    struct row {
+        int difficulty, hits;
+        bool lost;
+    };
+    const row rows[] = {{3, 2, false}, {3, 3, true}, {1, 9, false}, {1, 10, true}, {2, 5, true}};
+    for (const row &r : rows) {
+        SCOPED_TRACE("difficulty " + std::to_string(r.difficulty) + ", " + std::to_string(r.hits) + " hits");
+        profile.difficulty = static_cast<int16_t>(r.difficulty);
+        s.health = 50;
+        s.ship_destroyed = false;
+        s.ship_x = 200;
+        put(s, {make(ENEMY_TRACKER, 0, 40)});
+        for (int i = 0; i < r.hits; i++) {
+            // The tracker's shot right on the ship: it hits in this frame.
+            enemy &tracker = s.enemies[0];
+            tracker.shot_x = s.ship_x + 5;
+            tracker.shot_y = s.ship_y + 2;
+            int fired_from = tracker.x;  // the tracker may step towards the ship after firing
+            size_t from = rig.platform.events().size();
+            frames(1);
+            ASSERT_EQ(sounds(SND_HIT, from), 1);
+            // Fired anew in the same frame, with its sound.
+            EXPECT_EQ(sounds(SND_SHOT, from), 1);
+            EXPECT_EQ(tracker.shot_x, fired_from + 7);
+            EXPECT_EQ(tracker.shot_y, tracker.y + 15);
+        }
+        frames(1);
+        EXPECT_EQ(s.ship_destroyed, r.lost);
+        const int damage[3] = {5, 10, 20};
+        EXPECT_EQ(s.health, r.lost ? 200 : 50 - r.hits * damage[r.difficulty - 1]);
+    }
+}
+
+TEST_F(combat, the_health_bar_at_health_10_is_the_bars_right_most_10_columns_at_x_310)
+{
+    s.health = 10;
+    s.half_step = true;  // the background is drawn in this frame
+    int top = s.scroll_row;
+    frames(1);
+    ASSERT_TRUE(shown);
+    BITMAP *bar = static_cast<BITMAP *>(game_data[SPR_HEALTH_BAR].dat);
+    for (int y = 0; y < 10; y++) {
+        for (int i = 0; i < 10; i++)
+            ASSERT_EQ(shown->at(310 + i, y), getpixel(bar, 40 + i, y)) << i << "," << y;
+        // Left of it the background shows.
+        EXPECT_EQ(shown->at(309, y), getpixel(s.background, 309, top + y));
+    }
+}
+
+TEST_F(combat, the_background_scrolls_one_row_every_second_frame_without_a_seam_or_row_0)
+{
+    // Two refills, one of each kind, on the way.
+    std::unique_ptr<pixels> previous;
+    int drawn = 0;
+    BITMAP *picture = static_cast<BITMAP *>(game_data[BMP_MISSION_BACKGROUND].dat);
+    for (int frame = 0; frame < 900; frame++) {
+        bool draws = s.half_step;
+        int row = s.scroll_row;
+        bool flipped = s.scroll_flipped;
+        // What the window's row 30 should show: the buffer as it is before the frame.
+        std::vector<int> expected_row;
+        for (int x = 0; x < 260; x += 7)
+            expected_row.push_back(getpixel(s.background, x, row + 30));
+        frames(1);
+        ASSERT_GE(s.scroll_row, 1);
+        ASSERT_LE(s.scroll_row, 200);
+        if (!draws) {
+            ASSERT_EQ(s.scroll_row, row);
+            continue;
+        }
+        // The top row shown is the buffer's row `row`, which is never row 0.
+        ASSERT_GE(row, 1);
+        for (int x = 0, i = 0; x < 260; x += 7, i++)
+            ASSERT_EQ(shown->at(x, 30), expected_row[i]) << frame;
+        if (row == 1) {
+            // The refill: swapped halves when the flag said so, the flag turned.
+            EXPECT_EQ(s.scroll_row, 200);
+            EXPECT_EQ(s.scroll_flipped, !flipped);
+            int upper = flipped ? 200 : 0;
+            for (int x = 0; x < 320; x += 5) {
+                ASSERT_EQ(getpixel(s.background, x, 0), getpixel(picture, x, upper));
+                ASSERT_EQ(getpixel(s.background, x, 399), getpixel(picture, x, 399 - upper));
+            }
+        }
+        // The picture moves down one row from one drawn frame to the next.
+        if (previous) {
+            for (int y = 20; y < 170; y++)
+                for (int x = 0; x < 260; x += 3)
+                    ASSERT_EQ(shown->at(x, y + 1), previous->at(x, y)) << "frame " << frame << " (" << x << ", " << y << ")";
+        }
+        previous = std::make_unique<pixels>(*shown);
+        drawn++;
+    }
+    EXPECT_EQ(drawn, 450);
+}
+
+TEST_F(combat, a_lost_ships_explosion_ends_the_game_after_35_frames_and_a_shot_enemy_restarts_it)
+{
+    for (int restart_at : {0, 12}) {
+        SCOPED_TRACE(restart_at);
+        profile.difficulty = 1;
+        s.health = 0;
+        s.ship_destroyed = false;
+        s.explosion_frame = 0;
+        s.enemy_count = 0;
+        s.ship_x = 150;
+        int n = 0;
+        bool over = false;
+        while (!over && n < 100) {
+            n++;
+            if (n == restart_at) {
+                // A seeker right over the shot: it is destroyed in this frame.
+                put(s, {make(ENEMY_SEEKER, 40, 60)});
+                s.shot_active = true;
+                s.shot_x = 45;
+                s.shot_y = 70;
+            }
+            over = mission_frame(s);
+            ASSERT_TRUE(s.ship_destroyed);
+            // Held at the (unseen) ship, also when a shot enemy restarted it a frame before.
+            if (!over && n != restart_at) {
+                EXPECT_EQ(s.explosion_x, 150);
+            }
+        }
+        EXPECT_EQ(n, restart_at + 35);
+    }
+}
