@@ -1,12 +1,11 @@
 // What the soak knows of the game: the screens it recognises, the rules it
-// checks at every frame and the ways it starts a run. The campaign and the
-// duel add their rows here as they come: the mission, "GAME OVER", the
-// credits, the slot menu and every duel screen to the screens; at most 20
-// enemies, the ship and every shot inside their bounds, healths and energies
-// in range to the rules.
+// checks at every frame and the ways it starts a run. Still to come: the
+// credits and every duel screen to the screens; the shots' bounds, the boss
+// and the duel's healths and energies to the rules.
 
 #include "soak.h"
 
+#include "campaign/campaign.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "profile/shop.h"
@@ -70,6 +69,9 @@ heading main_menu{"AUSWAHL", 110, 5, 0, 0, {}, {}};
 heading arena_menu{"LEVELS", 110, 5, 0, 0, {}, {}};
 heading mode_menu{"SPIELMODUS", 110, 5, 0, 0, {}, {}};
 heading new_game_menu{"NEUES SPIEL", -1, 5, 0, 0, {}, {}};
+heading slot_menu{"SLOT", 110, 5, 0, 0, {}, {}};
+heading mission_won{"MISSION ERFOLGREICH", -1, 80, 0, 0, {}, {}};
+heading game_over{"GAME OVER", 120, 90, 0, 0, {}, {}};
 // The score's twelve blanks (8x8 from (0, 5)) wipe the heading's top left.
 heading shop_menu{"MULTIPLAY-WAFFEN KAUFEN", -1, 10, 12 * 8, 5 + 8, {}, {}};
 
@@ -91,6 +93,12 @@ const std::vector<soak_screen> SCREENS = {
     {"mode menu", [](BITMAP *f) { return mode_menu.shown(f); }},
     {"new game", [](BITMAP *f) { return new_game_menu.shown(f); }},
     {"shop", [](BITMAP *f) { return shop_menu.shown(f); }},
+    {"slot menu", [](BITMAP *f) { return slot_menu.shown(f); }},
+    {"mission won", [](BITMAP *f) { return mission_won.shown(f); }},
+    {"GAME OVER", [](BITMAP *f) { return game_over.shown(f); }},
+    // Any other frame while a mission runs (after the screens above, which a
+    // campaign run also shows).
+    {"mission", [](BITMAP *) { return campaign_in_play && campaign_in_play->tick >= 1; }},
 };
 
 std::string slot_name(int slot, const char *suffix = "")
@@ -143,10 +151,31 @@ std::string profile_in_range(long)
     return "";
 }
 
+// The ship, the enemies and the explosion while a mission runs.
+std::string mission_in_range(long)
+{
+    const campaign_state *s = campaign_in_play;
+    if (!s || s->tick < 1)
+        return "";
+    if (s->enemy_count < 0 || s->enemy_count > MAX_ENEMIES)
+        return std::to_string(s->enemy_count) + " enemies";
+    if (s->ship_x < 0 || s->ship_x > 305 || s->ship_y != 180)
+        return "the ship at " + std::to_string(s->ship_x) + ", " + std::to_string(s->ship_y);
+    // 50 at the start; a lost ship is set to 200 so that it is lost only once.
+    if (s->health > 50 && !(s->ship_destroyed && s->health == 200))
+        return "health " + std::to_string(s->health);
+    if (s->explosion_frame < 0 || s->explosion_frame > 35)
+        return "explosion step " + std::to_string(s->explosion_frame);
+    if (s->scroll_row < 1 || s->scroll_row > 200)
+        return "background row " + std::to_string(s->scroll_row);
+    return "";
+}
+
 const std::vector<soak_rule> RULES = {
     {"slot files are 18 bytes and no temporary file stays", slot_files_whole},
     {"the menu cursor is on an item", menu_cursor_on_an_item},
     {"the profile is in range", profile_in_range},
+    {"a mission's ship, enemies and explosion are in range", mission_in_range},
 };
 
 // The whole program, from start-up until "Ende" or the run's time is up.
@@ -155,9 +184,9 @@ void from_start_up(std::mt19937 &)
     veltrano_main();
 }
 
-// "NEUES SPIEL" and the shop, entered straight, over and over: until the
-// campaign's slot menu leads to them, the menus cannot. The library, data and
-// back buffer as start-up leaves them.
+// "NEUES SPIEL" and the shop, entered straight, over and over, with points to
+// spend: the shop through the menus needs a won mission, which random input
+// seldom manages. The library, data and back buffer as start-up leaves them.
 void new_game_and_shop(std::mt19937 &random)
 {
     if (!platform().start_library() || !platform().open_screen())
