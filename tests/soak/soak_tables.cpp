@@ -161,8 +161,9 @@ std::string mission_in_range(long)
         return std::to_string(s->enemy_count) + " enemies";
     if (s->ship_x < 0 || s->ship_x > 305 || s->ship_y != 180)
         return "the ship at " + std::to_string(s->ship_x) + ", " + std::to_string(s->ship_y);
-    // 50 at the start; a lost ship is set to 200 so that it is lost only once.
-    if (s->health > 50 && !(s->ship_destroyed && s->health == 200))
+    // 50 at the start; a lost ship is set to 200, so that the hits that go
+    // on during its explosion cannot lose it again.
+    if (s->health > (s->ship_destroyed ? 200 : 50))
         return "health " + std::to_string(s->health);
     if (s->explosion_frame < 0 || s->explosion_frame > 35)
         return "explosion step " + std::to_string(s->explosion_frame);
