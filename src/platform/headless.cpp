@@ -175,6 +175,8 @@ bool headless_platform::open_screen()
 void headless_platform::stop_library()
 {
     record("stop_library");
+    if (before_library_stops)
+        before_library_stops();
     if (screen_owned && screen) {
         destroy_bitmap(screen);
         screen = nullptr;

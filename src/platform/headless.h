@@ -105,6 +105,9 @@ public:
     // False: events go to on_event only and are not kept, so that a long run
     // (the soak) stays flat in memory.
     bool keep_event_log = true;
+    // Called as the library stops, before it shuts down: the last moment a
+    // bitmap can still be destroyed.
+    std::function<void()> before_library_stops;
 
     // --- what a test reads afterwards
     const std::vector<platform_event> &events() const { return log; }

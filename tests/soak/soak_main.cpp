@@ -10,7 +10,6 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,15 +116,7 @@ public:
             platform.keep_event_log = false;
             platform.live_controls = [&](long now) { return input.at(now); };
             platform.on_frame = [&](BITMAP *frame) { return observe(frame, platform.now()); };
-            // The game never frees title_image: it leaves the process right
-            // after. Started again and again in one process, it would leave
-            // one picture behind per run; the soak frees it as the library stops.
-            platform.on_event = [](const platform_event &e) {
-                if (e.text == "stop_library" && title_image) {
-                    destroy_bitmap(title_image);
-                    title_image = nullptr;
-                }
-            };
+            platform.before_library_stops = free_title_image;
             platform_select(&platform);
             try {
                 entry.run(entry_random);
