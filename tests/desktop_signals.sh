@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGINT and SIGHUP leave the game as "Ende" does, with status 0,
 # while its music plays (Allegro's own handler used to abort there): the real
-# game under Xvfb with its sound going to a file, the signal sent on the title
-# or in the main menu once the music is heard.
-# Usage: desktop_signals.sh <game folder> <TERM|INT|HUP> <title|menu>
+# game under Xvfb with its sound going to a file, the signal sent on the title,
+# in the main menu or in mission 1 once the music is heard.
+# Usage: desktop_signals.sh <game folder> <TERM|INT|HUP> <title|menu|mission>
 # Exit status 77 (skipped): the build made no patches.dat (freepats missing).
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -23,9 +23,19 @@ HOME="$work/home" start_game "$game_dir"
 sleep 8
 press space
 sleep 5.5
-if [ "$place" = menu ]; then
+if [ "$place" = menu ] || [ "$place" = mission ]; then
     press space
     sleep 3
+fi
+if [ "$place" = mission ]; then
+    # "Einzelspieler", the empty slot 1, "Leicht": mission 1 with its music.
+    press space
+    sleep 1
+    press space
+    sleep 1
+    press space
+    sleep 3
+    [ -f "$work/slot1.dat" ] || fail "no new game was made on the way to the mission"
 fi
 
 from=$(size)

@@ -16,8 +16,9 @@ if(TARGET midi_patches AND MUSIC_MIDI)
   set_tests_properties(assets.patches_are_the_ones_the_music_plays PROPERTIES LABELS headless TIMEOUT 30)
 endif()
 
-# SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0.
-foreach(case "TERM;title" "INT;menu" "HUP;menu")
+# SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0:
+# on the title or in the main menu, and in mission 1.
+foreach(case "TERM;title" "INT;menu" "TERM;mission" "INT;mission" "HUP;mission")
   list(GET case 0 sig)
   list(GET case 1 place)
   string(TOLOWER "${sig}" sig_name)
