@@ -57,7 +57,7 @@ test)
     tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
     # The slot-file readers under libFuzzer for a bounded time.
     configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
-    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers
+    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile
     (cd build-fuzz && ctest --output-on-failure -L fuzz)
     ;;
 *)

@@ -74,6 +74,17 @@ TEST_F(BuiltDatafile, HoldsExactlyTheCataloguedObjects)
     EXPECT_EQ(datafile_count(data), ASSET_COUNT);
 }
 
+} // namespace
+
+// A catalogue entry shows as its object's name in test output (found by
+// argument-dependent lookup, so beside the type, not in the unnamed namespace).
+void PrintTo(const catalogue_entry &entry, std::ostream *out)
+{
+    *out << entry.name;
+}
+
+namespace {
+
 class BuiltObject : public BuiltDatafile, public ::testing::WithParamInterface<catalogue_entry> {};
 
 // Type, size as drawn, content rules (wall colour, opaque fill, arenas),

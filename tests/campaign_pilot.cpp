@@ -513,6 +513,7 @@ piloted_game::piloted_game(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
     platform.object_index = mission_rig::index_of;
+    platform.before_library_stops = free_title_image;
     platform_select(&platform);
 }
 

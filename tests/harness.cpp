@@ -53,9 +53,17 @@ bool scratch_folder::exists(const std::string &name) const
     return fs::exists(fs::path(dir) / name);
 }
 
+void free_title_image()
+{
+    if (title_image)
+        destroy_bitmap(title_image);
+    title_image = nullptr;
+}
+
 game_run::game_run(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
+    platform.before_library_stops = free_title_image;
     platform.object_index = [](const void *object) {
         if (!game_data)
             return -1;

@@ -27,6 +27,11 @@ private:
     std::string previous;
 };
 
+// The game never destroys title_image: it leaves the process right after.
+// A test process that runs the game more than once frees it as the library
+// stops (headless_platform::before_library_stops), or every run leaves one behind.
+void free_title_image();
+
 // One headless run of the whole program.
 class game_run {
 public:

@@ -4,7 +4,13 @@
 # Slot files: no game files needed.
 add_executable(profile_tests ${CMAKE_CURRENT_LIST_DIR}/profile_test.cpp)
 target_link_libraries(profile_tests PRIVATE veltrano_harness GTest::gtest_main)
-gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
+gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS headless)
+
+# A save killed with SIGKILL at random moments, 1,000 times (a few seconds).
+add_executable(killed_save_tests ${CMAKE_CURRENT_LIST_DIR}/killed_save_test.cpp)
+target_link_libraries(killed_save_tests PRIVATE veltrano_harness GTest::gtest_main)
+gtest_discover_tests(killed_save_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 120)
 
 # The new game and the shop, headless, on the built game files.
 add_executable(shop_tests ${CMAKE_CURRENT_LIST_DIR}/shop_test.cpp)
@@ -15,17 +21,12 @@ if(TARGET game_assets)
 endif()
 
 if(VELTRANO_FUZZ)
-  # Needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON.
   # The readers are compiled into the target itself so that libFuzzer sees their branches.
-  add_executable(fuzz_slot_readers
+  add_fuzz_target(fuzz_slot_readers
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_slot_readers.cpp
     ${PROJECT_SOURCE_DIR}/src/profile/profile.cpp)
-  target_compile_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
-  target_link_options(fuzz_slot_readers PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_slot_readers PRIVATE veltrano_core)
-  # About 30 seconds of fuzzing; a failing input is kept in fuzz-artifacts/.
-  set(FUZZ_ARTIFACTS ${CMAKE_BINARY_DIR}/fuzz-artifacts)
-  file(MAKE_DIRECTORY ${FUZZ_ARTIFACTS})
+  # About 30 seconds of fuzzing.
   add_test(NAME fuzz.slot_readers
            COMMAND fuzz_slot_readers -max_total_time=30 -max_len=64 -artifact_prefix=${FUZZ_ARTIFACTS}/)
   set_tests_properties(fuzz.slot_readers PROPERTIES LABELS fuzz TIMEOUT 120)

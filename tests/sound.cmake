@@ -15,3 +15,19 @@ if(TARGET midi_patches AND MUSIC_MIDI)
                    -P ${CMAKE_CURRENT_LIST_DIR}/patches_index.cmake)
   set_tests_properties(assets.patches_are_the_ones_the_music_plays PROPERTIES LABELS headless TIMEOUT 30)
 endif()
+
+# SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0:
+# on the title or in the main menu, and in mission 1.
+foreach(case "TERM;title" "INT;menu" "TERM;mission" "INT;mission" "HUP;mission")
+  list(GET case 0 sig)
+  list(GET case 1 place)
+  string(TOLOWER "${sig}" sig_name)
+  add_test(NAME desktop.sig${sig_name}_on_the_${place}_leaves_like_ende
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_signals.sh ${GAME_DIR} ${sig} ${place})
+  set_tests_properties(desktop.sig${sig_name}_on_the_${place}_leaves_like_ende PROPERTIES
+    LABELS desktop RUN_SERIAL TRUE TIMEOUT 90 SKIP_RETURN_CODE 77
+    # The sanitizer build: leaks inside Allegro and ALSA are not the game's.
+    # (The libraries have no frame pointers: only the slow unwinder sees the
+    # calls the suppressions name.)
+    ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_sound.supp:print_suppressions=0")
+endforeach()

@@ -6,6 +6,7 @@
 
 #include "platform/data_paths.h"
 #include "platform/desktop_display.h"
+#include "platform/desktop_signals.h"
 
 #include <alsa/asoundlib.h>
 #include <unistd.h>
@@ -140,7 +141,7 @@ namespace {
 
 class desktop_platform : public platform_backend {
 public:
-    bool start_library() override { return allegro_init() == 0; }
+    bool start_library() override { return start_allegro_noting_leave_signals(); }
 
     void install_keyboard() override
     {
@@ -355,7 +356,7 @@ private:
 
     static void leave_if_closed()
     {
-        if (close_requested)
+        if (close_requested || leave_signal_received())
             throw game_left{};
     }
 

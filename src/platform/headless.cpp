@@ -80,7 +80,8 @@ void headless_platform::record(const std::string &text)
     platform_event event{clock_ms, text};
     if (on_event)
         on_event(event);
-    log.push_back(std::move(event));
+    if (keep_event_log)
+        log.push_back(std::move(event));
 }
 
 std::string headless_platform::name_of(const void *object) const
@@ -174,6 +175,8 @@ bool headless_platform::open_screen()
 void headless_platform::stop_library()
 {
     record("stop_library");
+    if (before_library_stops)
+        before_library_stops();
     if (screen_owned && screen) {
         destroy_bitmap(screen);
         screen = nullptr;
@@ -237,6 +240,10 @@ void headless_platform::poll_joystick()
     end_if_script_over();
     polls_standing++;
     count_call();
+    if (live_controls) {
+        pad_state_from_controls(live_controls(clock_ms)).write_to(joy[0]);
+        return;
+    }
     const input_script::step *step = script.at(clock_ms);
     pad_state_from_controls(step ? step->controls : 0).write_to(joy[0]);
 }

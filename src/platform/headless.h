@@ -99,6 +99,15 @@ public:
     int screen_start_colour = 0;
     // Virtual milliseconds after which the run fails with headless_stalled; 0 for no limit.
     long time_limit_ms = 0;
+    // When set, gives the controls held at a virtual time in place of the
+    // script's (the script still ends the run).
+    std::function<unsigned(long now_ms)> live_controls;
+    // False: events go to on_event only and are not kept, so that a long run
+    // (the soak) stays flat in memory.
+    bool keep_event_log = true;
+    // Called as the library stops, before it shuts down: the last moment a
+    // bitmap can still be destroyed.
+    std::function<void()> before_library_stops;
 
     // --- what a test reads afterwards
     const std::vector<platform_event> &events() const { return log; }

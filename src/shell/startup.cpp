@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/platform.h"
-#include "shell/asset_check.h"
+#include "shell/datafile_check.h"
 #include "shell/assets.h"
 #include "shell/input.h"
 #include "shell/menus.h"
@@ -99,10 +99,9 @@ static int start_up()
     loading_text("Lade Daten ...", 50, 14);
     sys_rest(500);
     log_line(" Loading Data...");
-    game_data = load_datafile(sys_data_path("veltrano.dat").c_str());
+    const char *fault = nullptr;
+    game_data = load_game_data(sys_data_path("veltrano.dat").c_str(), &fault);
     if (!game_data)
-        return give_up("cannot load veltrano.dat (missing or unreadable)", true);
-    if (const char *fault = game_data_fault(game_data))
         return give_up(fault, true);
 
     loading_text("Setze Palette ...", 60, 14);
