@@ -1,8 +1,8 @@
 // The soak program. Runs the game headless again and again (each run from
 // one of the soak's entries, with its own seeded random input) until the
 // frames asked for are done; checks the rules at every frame; prints the
-// frames, the visits to each screen and the peak memory at the start and at
-// the end. On a broken rule it prints the seed and how to replay the run.
+// frames, the visits to each screen and the peak memory after the first
+// tenth of the frames and at the end. On a broken rule it prints the seed and how to replay the run.
 //   soak [--seed N] [--frames N] [--run-seconds N]
 
 #include "harness.h"
@@ -123,7 +123,8 @@ public:
             } catch (const std::exception &e) {
                 fail(std::string("the game threw: ") + e.what());
             }
-            if (run_number == 0)
+            // The start's figure once every kind of run has had its turn.
+            if (peak_kb_at_start == 0 && frames >= opt.frames / 10)
                 peak_kb_at_start = status_kb("VmHWM:");
         }
         report();
@@ -175,8 +176,8 @@ private:
         std::printf("soak: %ld frames in %d runs, no rule broken\n", frames, run_number);
         for (size_t i = 0; i < visits.size(); i++)
             std::printf("soak:   %-12s %7ld visits %10ld frames\n", screen_name(i).c_str(), visits[i], frames_on[i]);
-        std::printf("soak: peak memory %ld kB after the first run, %ld kB at the end\n", peak_kb_at_start,
-                    status_kb("VmHWM:"));
+        std::printf("soak: peak memory %ld kB after the first tenth of the frames, %ld kB at the end\n",
+                    peak_kb_at_start, status_kb("VmHWM:"));
     }
 
     options opt;
