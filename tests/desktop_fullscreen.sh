@@ -3,7 +3,8 @@
 # under Xvfb (1024x768, no window manager): fullscreen is a window of the
 # display's size with the picture scaled 3x, centred, on black; the window
 # comes back at 960x720; the picture is the same pixel for pixel. Switched
-# during the title's fade-in and in the main menu; Alt+Enter must not press B.
+# during the title's fade-in, in the main menu and in a mission; Alt+Enter
+# must not press B.
 # Usage: desktop_fullscreen.sh <game folder>
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -97,6 +98,33 @@ back_to_window menu_alt_window
 same_picture menu menu_alt_window "main menu, back in the window after Alt+Enter"
 echo "Alt+Enter: fullscreen and back, the menu unchanged"
 
+# A mission: "Einzelspieler", "Slot 1" (empty: a new game), "Leicht". Play
+# goes on under the switches, so the two pictures cannot be the same pixel
+# for pixel; fullscreen must show the mission scaled, centred on black and
+# moving, and the window must come back with the mission in it.
+press Up
+press Return
+press Return
+press Return
+sleep 1.5
+toggle_f11
+expect_windows 1024x768 "F11 in a mission"
+fullscreen_picture mission_full_1
+sleep 0.5
+fullscreen_picture mission_full_2
+moved=$(compare -metric AE "$work/mission_full_1.png" "$work/mission_full_2.png" null: 2>&1)
+[ "${moved%% *}" -gt 1000 ] 2>/dev/null || fail "the mission does not move in fullscreen ($moved pixels changed)"
+colours=$(convert "$work/mission_full_2.png" -crop "960x600+0+60" +repage -format '%k' info:)
+[ "${colours:-0}" -gt 8 ] || fail "no mission in fullscreen ($colours colours)"
+toggle_alt_enter
+back_to_window mission_window
+colours=$(convert "$work/mission_window.png" -crop "960x600+0+60" +repage -format '%k' info:)
+[ "${colours:-0}" -gt 8 ] || fail "no mission in the window after fullscreen ($colours colours)"
+echo "mission: fullscreen 1024x768 and moving ($moved pixels in 0.5 s), back in the 960x720 window"
+press r              # R leaves the campaign: the main menu, cursor on "Einzelspieler"
+sleep 0.5
+
+press Down
 press Down
 press Return
 wait_game
