@@ -49,7 +49,7 @@ void piloted_platform::stop_library()
 mission_rig::mission_rig()
 {
     folder.add_game_files();
-    platform.object_index = index_of;
+    platform.object_index = game_object_index;
     platform_select(&platform);
     if (!platform.start_library() || !platform.open_screen())
         return;
@@ -67,23 +67,8 @@ mission_rig::mission_rig()
 mission_rig::~mission_rig()
 {
     leave_campaign(state);
-    for (BITMAP **b : {&back_buffer, &blank_15x15, &blank_3x3}) {
-        if (*b)
-            destroy_bitmap(*b);
-        *b = nullptr;
-    }
-    if (game_data)
-        unload_datafile(game_data);
-    game_data = nullptr;
+    release_game_objects();
     platform.stop_library();
-}
-
-int mission_rig::index_of(const void *object)
-{
-    for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
-        if (game_data[i].dat == object)
-            return i;
-    return -1;
 }
 
 bool mission_rig::begin(int mission, int difficulty)
@@ -512,7 +497,7 @@ mission_result fly_mission(mission_rig &rig, mission_ledger &ledger, bool pilote
 piloted_game::piloted_game(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
-    platform.object_index = mission_rig::index_of;
+    platform.object_index = game_object_index;
     platform.before_library_stops = free_title_image;
     platform_select(&platform);
 }

@@ -40,8 +40,6 @@ public:
     // A mission pass of this mission at this difficulty (score 0), as the
     // campaign begins it; false when the campaign would end instead.
     bool begin(int mission, int difficulty);
-    // The index of a datafile object, for reading the event log.
-    static int index_of(const void *object);
     // How many events of the log, from `from` on, read exactly `text`.
     int count_events(const std::string &text, size_t from = 0) const;
 

@@ -12,18 +12,10 @@ void piloted_platform::poll_joystick()
         state.write_to(joy[0]);
 }
 
-int index_in_game_data(const void *object)
-{
-    for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
-        if (game_data[i].dat == object)
-            return i;
-    return -1;
-}
-
 piloted_game::piloted_game(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
-    platform.object_index = index_in_game_data;
+    platform.object_index = game_object_index;
     platform_select(&platform);
 }
 
@@ -50,7 +42,7 @@ duel_stage::duel_stage(input_script script) : platform(std::move(script))
     for (BITMAP *b : {back_buffer, blank_15x15, blank_3x3, blank_32x30})
         clear_bitmap(b);
     text_mode(-1);
-    platform.object_index = index_in_game_data;
+    platform.object_index = game_object_index;
     platform.on_frame = [this](BITMAP *scr) {
         if (keep_shots)
             shots.emplace_back(scr, 0, 20, 320, 200);
@@ -62,14 +54,7 @@ duel_stage::duel_stage(input_script script) : platform(std::move(script))
 
 duel_stage::~duel_stage()
 {
-    for (BITMAP **b : {&back_buffer, &blank_15x15, &blank_3x3, &blank_32x30}) {
-        if (*b)
-            destroy_bitmap(*b);
-        *b = nullptr;
-    }
-    if (game_data)
-        unload_datafile(game_data);
-    game_data = nullptr;
+    release_game_objects();
     platform.stop_library();
 }
 

@@ -56,9 +56,6 @@ public:
     piloted_platform platform;
 };
 
-// The datafile index of a loaded object, or -1: how the event log names sounds and music.
-int index_in_game_data(const void *object);
-
 // One frame's controls per entry, lined up with the fight's polls: a fight
 // started at virtual time 0 polls at 10, 20, 30 ... ms.
 input_script fight_frames(const std::vector<unsigned> &controls, const std::vector<std::vector<int>> &keys = {});

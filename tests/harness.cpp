@@ -64,18 +64,31 @@ game_run::game_run(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
     platform.before_library_stops = free_title_image;
-    platform.object_index = [](const void *object) {
-        if (!game_data)
-            return -1;
-        for (int i = 0; game_data[i].type != DAT_END; i++)
-            if (game_data[i].dat == object)
-                return i;
-        return -1;
-    };
+    platform.object_index = game_object_index;
     platform_select(&platform);
 }
 
 game_run::~game_run() = default;
+
+int game_object_index(const void *object)
+{
+    for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
+        if (game_data[i].dat == object)
+            return i;
+    return -1;
+}
+
+void release_game_objects()
+{
+    for (BITMAP **b : {&back_buffer, &blank_15x15, &blank_3x3, &blank_32x30}) {
+        if (*b)
+            destroy_bitmap(*b);
+        *b = nullptr;
+    }
+    if (game_data)
+        unload_datafile(game_data);
+    game_data = nullptr;
+}
 
 int game_run::run()
 {

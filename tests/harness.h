@@ -61,6 +61,13 @@ input_script presses(std::initializer_list<unsigned> controls);
 // Path of the built game folder.
 std::string game_folder();
 
+// Index of a sample, tune or picture in game_data, or -1: names what the
+// headless back end logs.
+int game_object_index(const void *object);
+// Frees the shared bitmaps a test made and the datafile it loaded, the way
+// the game's shutdown would.
+void release_game_objects();
+
 // A copy of a bitmap's pixels that outlives the library (bitmaps do not:
 // the run shuts Allegro down before the test looks at what it kept).
 struct pixels {

@@ -112,12 +112,7 @@ public:
         back_buffer = create_bitmap(320, 200);
         // Start-up leaves text with a transparent background.
         text_mode(-1);
-        platform.object_index = [](const void *object) {
-            for (int i = 0; game_data && game_data[i].type != DAT_END; i++)
-                if (game_data[i].dat == object)
-                    return i;
-            return -1;
-        };
+        platform.object_index = game_object_index;
         platform.on_frame = [this](BITMAP *scr) {
             last_shot = std::make_unique<pixels>(scr, 0, 20, 320, 200);
             frame f{platform.now(), OTHER, 0};
@@ -137,12 +132,7 @@ public:
 
     ~screen_run()
     {
-        if (back_buffer)
-            destroy_bitmap(back_buffer);
-        back_buffer = nullptr;
-        if (game_data)
-            unload_datafile(game_data);
-        game_data = nullptr;
+        release_game_objects();
         platform.stop_library();
     }
 
