@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -344,7 +345,33 @@ unsigned steer_to_late_missions(const char *screen, long now_ms, unsigned random
     return random_controls;
 }
 
-// "Mehrspieler" in the mode of the run; the fights, the editor and the match by chance.
+// Half of the fight time the first player hunts the second: lines up with it
+// and fires (L) along the line, while the second flies by chance (its
+// controls Y, X, A, B and R) without the four together that end the fight.
+// The other half both fly by chance, so fights are also left.
+constexpr long HUNT_MS = 2000;
+
+unsigned hunt(long now_ms, unsigned random_controls)
+{
+    if ((now_ms / HUNT_MS) % 2 == 1)
+        return random_controls;
+    const unsigned QUIT = BTN_B | BTN_X | BTN_Y | BTN_A;
+    unsigned second = random_controls & (QUIT | BTN_R);
+    if ((second & QUIT) == QUIT)
+        second &= ~BTN_A;
+    const int dx = duel_ships[1].x - duel_ships[0].x, dy = duel_ships[1].y - duel_ships[0].y;
+    const unsigned toward_x = dx > 0 ? PAD_RIGHT : PAD_LEFT, toward_y = dy > 0 ? PAD_DOWN : PAD_UP;
+    unsigned first;
+    if (std::abs(dy) <= 4)
+        first = toward_x | BTN_L;
+    else if (std::abs(dx) <= 4)
+        first = toward_y | BTN_L;
+    else
+        first = std::abs(dx) < std::abs(dy) ? toward_x : toward_y;
+    return first | second;
+}
+
+// "Mehrspieler" in the mode of the run; the editor by chance, the fights by hunting.
 unsigned steer_to_duel(const char *screen, long now_ms, unsigned random_controls)
 {
     if (is(screen, "title") || is(screen, "other"))
@@ -359,6 +386,8 @@ unsigned steer_to_duel(const char *screen, long now_ms, unsigned random_controls
         return to_item(steered_duel_slots[0], now_ms);
     if (is(screen, "duel slots 2"))
         return to_item(steered_duel_slots[1], now_ms);
+    if (is(screen, "duel fight"))
+        return hunt(now_ms, random_controls);
     return random_controls;
 }
 
