@@ -5,8 +5,9 @@
 // of the game; each new part of the game adds its rows to them:
 //  - the screens it recognises on a presented frame,
 //  - the rules that must hold at every frame,
-//  - the ways a run starts (from start-up, or straight into a screen that
-//    the menus do not lead to yet).
+//  - the ways a run starts (from start-up, now and then steered through the
+//    menus to a part of the game chance seldom reaches, or straight into a
+//    screen, as the shop).
 
 #include <allegro.h>
 

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -328,15 +329,34 @@ int steered_arena = 1;                // the duel's arena, 1..3
 int steered_mode = 1;                 // "Sudden Death", "Normal", "Techno", "Laden", "Benutzer"
 int steered_duel_slots[2] = {4, 5};   // "Laden": the slots of the two players (both files are kept)
 
+// A menu a steered run goes through and the item it takes there.
+struct menu_step {
+    const char *screen;
+    int item;
+};
+
+// Through start-up (B on the title and the frames before it) and the menus
+// of `steps`; false on any other screen.
+bool through_menus(const char *screen, long now_ms, std::initializer_list<menu_step> steps, unsigned &controls)
+{
+    if (is(screen, "title") || is(screen, "other")) {
+        controls = pulse(BTN_B, now_ms);
+        return true;
+    }
+    for (const menu_step &step : steps)
+        if (is(screen, step.screen)) {
+            controls = to_item(step.item, now_ms);
+            return true;
+        }
+    return false;
+}
+
 // "Einzelspieler" on slot 4 or 5: the false ending and the boss, or the real credits.
 unsigned steer_to_late_missions(const char *screen, long now_ms, unsigned random_controls)
 {
-    if (is(screen, "title") || is(screen, "other"))
-        return pulse(BTN_B, now_ms);
-    if (is(screen, "main menu"))
-        return to_item(1, now_ms);
-    if (is(screen, "slot menu"))
-        return to_item(steered_slot, now_ms);
+    unsigned controls;
+    if (through_menus(screen, now_ms, {{"main menu", 1}, {"slot menu", steered_slot}}, controls))
+        return controls;
     // R and L would leave the boss fight at once: it goes on until it is lost,
     // won or the run's time is up. L also runs the credits fast, and the
     // fight's first frame reads the buttons the credits polled last.
@@ -374,18 +394,15 @@ unsigned hunt(long now_ms, unsigned random_controls)
 // "Mehrspieler" in the mode of the run; the editor by chance, the fights by hunting.
 unsigned steer_to_duel(const char *screen, long now_ms, unsigned random_controls)
 {
-    if (is(screen, "title") || is(screen, "other"))
-        return pulse(BTN_B, now_ms);
-    if (is(screen, "main menu"))
-        return to_item(2, now_ms);
-    if (is(screen, "arena menu"))
-        return to_item(steered_arena, now_ms);
-    if (is(screen, "mode menu"))
-        return to_item(steered_mode, now_ms);
-    if (is(screen, "duel slots 1"))
-        return to_item(steered_duel_slots[0], now_ms);
-    if (is(screen, "duel slots 2"))
-        return to_item(steered_duel_slots[1], now_ms);
+    unsigned controls;
+    if (through_menus(screen, now_ms,
+                      {{"main menu", 2},
+                       {"arena menu", steered_arena},
+                       {"mode menu", steered_mode},
+                       {"duel slots 1", steered_duel_slots[0]},
+                       {"duel slots 2", steered_duel_slots[1]}},
+                      controls))
+        return controls;
     if (is(screen, "duel fight"))
         return hunt(now_ms, random_controls);
     return random_controls;
