@@ -2,7 +2,7 @@
 # game's rules at every frame (tests/soak/). A short run is part of the tests
 # (also in the sanitizer build); longer ones by hand: soak --frames 1000000.
 add_executable(soak soak/soak_main.cpp soak/soak_tables.cpp)
-target_link_libraries(soak PRIVATE veltrano_harness)
+target_link_libraries(soak PRIVATE duel_stage)
 target_include_directories(soak PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 if(TARGET game_assets)
   add_dependencies(soak game_assets)

@@ -61,9 +61,20 @@ static const credits_line CREDITS[] = {
 
 static const char JOKE[] = "Uuuups! Wir haben den Endgegner vergessen!";
 
+// The credits picture, destroyed however the credits end, also when the
+// window is closed while they run.
+struct credits_picture {
+    BITMAP *bitmap = create_bitmap(CREDITS_W, CREDITS_H);
+    credits_picture() = default;
+    credits_picture(const credits_picture &) = delete;
+    credits_picture &operator=(const credits_picture &) = delete;
+    ~credits_picture() { destroy_bitmap(bitmap); }
+};
+
 void play_ending(int stage)
 {
-    BITMAP *credits = create_bitmap(CREDITS_W, CREDITS_H);
+    const credits_picture picture;
+    BITMAP *credits = picture.bitmap;
     sys_stop_sample(static_cast<SAMPLE *>(game_data[SND_GAME_LOOP].dat));
     sys_play_midi(static_cast<MIDI *>(game_data[MUS_CREDITS].dat), true);
 
@@ -92,5 +103,4 @@ void play_ending(int stage)
         sys_play_midi(static_cast<MIDI *>(game_data[MUS_JINGLE].dat), true);
         sys_rest(JOKE_MS);
     }
-    destroy_bitmap(credits);
 }

@@ -5,8 +5,9 @@
 // of the game; each new part of the game adds its rows to them:
 //  - the screens it recognises on a presented frame,
 //  - the rules that must hold at every frame,
-//  - the ways a run starts (from start-up, or straight into a screen that
-//    the menus do not lead to yet).
+//  - the ways a run starts (from start-up, now and then steered through the
+//    menus to a part of the game chance seldom reaches, or straight into a
+//    screen, as the shop).
 
 #include <allegro.h>
 
@@ -32,7 +33,15 @@ struct soak_rule {
 struct soak_entry {
     const char *name;
     void (*run)(std::mt19937 &random);
+    // Null, or the controls to hold in place of the random ones on the screen
+    // shown last (its name in the screen table) at that virtual time: leads
+    // the run through the menus to a part of the game chance seldom reaches.
+    unsigned (*steer)(const char *screen, long now_ms, unsigned random_controls);
 };
+
+// The music playing in the run: its datafile index, -1 for none. Kept by the
+// soak from the back end's calls.
+extern int soak_music;
 
 const std::vector<soak_screen> &soak_screens();
 const std::vector<soak_rule> &soak_rules();

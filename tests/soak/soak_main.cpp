@@ -5,6 +5,7 @@
 // tenth of the frames and at the end. On a broken rule it prints the seed and how to replay the run.
 //   soak [--seed N] [--frames N] [--run-seconds N]
 
+#include "duel_stage.h"
 #include "harness.h"
 #include "soak.h"
 
@@ -91,6 +92,15 @@ long status_kb(const char *field)
     return -1;
 }
 
+// The music the run plays, from the back end's "play_midi N ..." and "stop_midi".
+void note_music(const platform_event &event)
+{
+    if (event.text.rfind("play_midi ", 0) == 0)
+        soak_music = std::atoi(event.text.c_str() + std::strlen("play_midi "));
+    else if (event.text == "stop_midi")
+        soak_music = -1;
+}
+
 // A frame presented this many times without the virtual clock moving is a loop that never rests.
 constexpr int FRAMES_WITHOUT_TIME = 5000;
 
@@ -114,7 +124,14 @@ public:
             time_limit.idle(static_cast<int>(opt.run_seconds * 1000));
             headless_platform platform(time_limit);
             platform.keep_event_log = false;
-            platform.live_controls = [&](long now) { return input.at(now); };
+            platform.live_controls = [&](long now) {
+                const unsigned random_controls = input.at(now);
+                return entry.steer ? entry.steer(screen_name(current_screen).c_str(), now, random_controls)
+                                   : random_controls;
+            };
+            platform.object_index = index_in_game_data;
+            platform.on_event = note_music;
+            soak_music = -1;
             platform.on_frame = [&](BITMAP *frame) { return observe(frame, platform.now()); };
             platform.before_library_stops = free_title_image;
             platform_select(&platform);
@@ -193,6 +210,8 @@ private:
 };
 
 } // namespace
+
+int soak_music = -1;
 
 int main(int argc, char **argv)
 {

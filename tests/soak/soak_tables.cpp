@@ -1,11 +1,13 @@
 // What the soak knows of the game: the screens it recognises, the rules it
-// checks at every frame and the ways it starts a run. Still to come: the
-// credits and every duel screen to the screens; the shots' bounds, the boss
-// and the duel's healths and energies to the rules.
+// checks at every frame and the ways it starts a run.
 
 #include "soak.h"
 
 #include "campaign/campaign.h"
+#include "duel/fight.h"
+#include "duel/match.h"
+#include "duel/weapons.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "profile/shop.h"
@@ -16,6 +18,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -70,32 +75,59 @@ heading arena_menu{"LEVELS", 110, 5, 0, 0, {}, {}};
 heading mode_menu{"SPIELMODUS", 110, 5, 0, 0, {}, {}};
 heading new_game_menu{"NEUES SPIEL", -1, 5, 0, 0, {}, {}};
 heading slot_menu{"SLOT", 110, 5, 0, 0, {}, {}};
+heading duel_slots_1{"SPIELER 1", 110, 5, 0, 0, {}, {}};
+heading duel_slots_2{"SPIELER 2", 110, 5, 0, 0, {}, {}};
+heading duel_editor_1{"Benutzer 1", 110, 5, 0, 0, {}, {}};
+heading duel_editor_2{"Benutzer 2", 110, 5, 0, 0, {}, {}};
 heading mission_won{"MISSION ERFOLGREICH", -1, 80, 0, 0, {}, {}};
 heading game_over{"GAME OVER", 120, 90, 0, 0, {}, {}};
 // The score's twelve blanks (8x8 from (0, 5)) wipe the heading's top left.
 heading shop_menu{"MULTIPLAY-WAFFEN KAUFEN", -1, 10, 12 * 8, 5 + 8, {}, {}};
 
-// The title picture fills the back buffer (every 7th pixel looked at).
-bool title_shown(BITMAP *frame)
+// The datafile's picture `index` fills the back buffer from (left, top) on
+// (every 7th pixel looked at).
+bool picture_shown(BITMAP *frame, int index, int left = 0, int top = 0)
 {
-    BITMAP *title = static_cast<BITMAP *>(game_data[BMP_TITLE].dat);
-    for (int y = 0; y < 200; y += 7)
-        for (int x = y % 7; x < 320; x += 7)
-            if (frame->line[BUFFER_TOP + y][x] != title->line[y][x])
+    BITMAP *picture = static_cast<BITMAP *>(game_data[index].dat);
+    for (int y = 0; y < picture->h; y += 7)
+        for (int x = y % 7; x < picture->w; x += 7)
+            if (frame->line[BUFFER_TOP + top + y][left + x] != picture->line[y][x])
                 return false;
     return true;
 }
 
+// The won fights' tokens after a fight: the first player's first token at
+// (0, 30), the second player's at (0, 120).
+bool duel_tally_shown(BITMAP *frame)
+{
+    if (soak_music != -1 || (wins[0] < 1 && wins[1] < 1))
+        return false;
+    return (wins[0] < 1 || picture_shown(frame, SPR_WIN_TOKEN_1, 0, 30)) &&
+           (wins[1] < 1 || picture_shown(frame, SPR_WIN_TOKEN_2, 0, 120));
+}
+
 const std::vector<soak_screen> SCREENS = {
-    {"title", title_shown},
+    {"title", [](BITMAP *f) { return picture_shown(f, BMP_TITLE); }},
     {"main menu", [](BITMAP *f) { return main_menu.shown(f); }},
     {"arena menu", [](BITMAP *f) { return arena_menu.shown(f); }},
     {"mode menu", [](BITMAP *f) { return mode_menu.shown(f); }},
     {"new game", [](BITMAP *f) { return new_game_menu.shown(f); }},
     {"shop", [](BITMAP *f) { return shop_menu.shown(f); }},
     {"slot menu", [](BITMAP *f) { return slot_menu.shown(f); }},
+    {"duel slots 1", [](BITMAP *f) { return duel_slots_1.shown(f); }},
+    {"duel slots 2", [](BITMAP *f) { return duel_slots_2.shown(f); }},
+    {"duel editor", [](BITMAP *f) { return duel_editor_1.shown(f) || duel_editor_2.shown(f); }},
     {"mission won", [](BITMAP *f) { return mission_won.shown(f); }},
     {"GAME OVER", [](BITMAP *f) { return game_over.shown(f); }},
+    // The false ending's and the real credits' frames (their music plays).
+    {"credits", [](BITMAP *) { return soak_music == MUS_CREDITS; }},
+    {"duel winner",
+     [](BITMAP *f) { return picture_shown(f, BMP_DUEL_WINNER_1) || picture_shown(f, BMP_DUEL_WINNER_2); }},
+    {"duel tally", duel_tally_shown},
+    // A fight's frames: the duel music plays from the arena's first frame to
+    // the last hit (a fight left with B, X, Y and A goes to the main menu).
+    {"duel fight", [](BITMAP *) { return soak_music == MUS_DUEL; }},
+    {"boss", [](BITMAP *) { return campaign_in_play && campaign_in_play->tick >= 1 && campaign_in_play->boss_active; }},
     // Any other frame while a mission runs (after the screens above, which a
     // campaign run also shows).
     {"mission", [](BITMAP *) { return campaign_in_play && campaign_in_play->tick >= 1; }},
@@ -172,11 +204,65 @@ std::string mission_in_range(long)
     return "";
 }
 
+// The boss's attack while it is in play.
+std::string boss_in_range(long)
+{
+    const campaign_state *s = campaign_in_play;
+    if (!s || s->tick < 1 || !s->boss_active)
+        return "";
+    if (s->boss_state < 0 || s->boss_state > 4)
+        return "boss state " + std::to_string(s->boss_state);
+    return "";
+}
+
+// Both ships while a fight runs (the duel music plays): inside the arena's
+// wrap-around bounds, the shots in flight inside theirs, health at most the
+// player's defence and below 1 only on a destroyed ship: a laser sets 0, and
+// one shot of the other player may still land in the same frame.
+std::string duel_ships_in_range(long)
+{
+    if (soak_music != MUS_DUEL)
+        return "";
+    for (int p = 0; p < 2; p++) {
+        const duel_ship &ship = duel_ships[p];
+        const std::string who = "ship " + std::to_string(p + 1) + " ";
+        if (ship.x < -5 || ship.x > 315 || ship.y < -5 || ship.y > 195)
+            return who + "at " + std::to_string(ship.x) + ", " + std::to_string(ship.y);
+        if (ship.shot_direction < 0 || ship.shot_direction > 4)
+            return who + "shot direction " + std::to_string(ship.shot_direction);
+        if (ship.shot_direction != 0 &&
+            (ship.shot_x < -5 || ship.shot_x > 320 || ship.shot_y < -5 || ship.shot_y > 200))
+            return who + "shot at " + std::to_string(ship.shot_x) + ", " + std::to_string(ship.shot_y);
+        const int lowest = ship.destroyed ? -duel_player[1 - p].firepower : 1;
+        if (ship.health > duel_player[p].defence || ship.health < lowest)
+            return who + "health " + std::to_string(ship.health) + " (defence " +
+                   std::to_string(duel_player[p].defence) + (ship.destroyed ? ", destroyed)" : ")");
+    }
+    return "";
+}
+
+// The weapons' charges (shared with the energy tick on the timer thread) and the match's wins.
+std::string duel_counts_in_range(long)
+{
+    for (int p = 0; p < 2; p++) {
+        const int shield = shield_energy[p].load(), laser = laser_energy[p].load(), on = shield_active[p].load();
+        if (shield < 0 || shield > FULL_ENERGY || laser < 0 || laser > FULL_ENERGY || on < 0 || on > 1)
+            return "player " + std::to_string(p + 1) + " shield energy " + std::to_string(shield) +
+                   ", laser energy " + std::to_string(laser) + ", shield on " + std::to_string(on);
+        if (wins[p] < 0 || wins[p] > 5)
+            return "player " + std::to_string(p + 1) + " has " + std::to_string(wins[p]) + " wins";
+    }
+    return "";
+}
+
 const std::vector<soak_rule> RULES = {
     {"slot files are 18 bytes and no temporary file stays", slot_files_whole},
     {"the menu cursor is on an item", menu_cursor_on_an_item},
     {"the profile is in range", profile_in_range},
     {"a mission's ship, enemies and explosion are in range", mission_in_range},
+    {"the boss's attack is one of its states", boss_in_range},
+    {"the duel's ships, shots and healths are in range", duel_ships_in_range},
+    {"the duel's energies and wins are in range", duel_counts_in_range},
 };
 
 // The whole program, from start-up until "Ende" or the run's time is up.
@@ -217,9 +303,132 @@ void new_game_and_shop(std::mt19937 &random)
     platform().stop_library();
 }
 
+// Steering: presses that lead through start-up and the menus to a chosen
+// item, released every other 80 ms so that each push counts once.
+constexpr long PRESS_MS = 80;
+
+unsigned pulse(unsigned controls, long now_ms)
+{
+    return (now_ms / PRESS_MS) % 2 == 0 ? controls : 0;
+}
+
+// Down until the cursor is on `item`, then B.
+unsigned to_item(int item, long now_ms)
+{
+    return pulse(menu_choice == item ? BTN_B : PAD_DOWN, now_ms);
+}
+
+bool is(const char *screen, const char *name)
+{
+    return std::strcmp(screen, name) == 0;
+}
+
+// Choices of the steered run now going, drawn at its start.
+int steered_slot = 4;                 // the campaign's slot: 4 (the boss) or 5 (the credits)
+int steered_arena = 1;                // the duel's arena, 1..3
+int steered_mode = 1;                 // "Sudden Death", "Normal", "Techno", "Laden", "Benutzer"
+int steered_duel_slots[2] = {4, 5};   // "Laden": the slots of the two players (both files are kept)
+
+// A menu a steered run goes through and the item it takes there.
+struct menu_step {
+    const char *screen;
+    int item;
+};
+
+// Through start-up (B on the title and the frames before it) and the menus
+// of `steps`; false on any other screen.
+bool through_menus(const char *screen, long now_ms, std::initializer_list<menu_step> steps, unsigned &controls)
+{
+    if (is(screen, "title") || is(screen, "other")) {
+        controls = pulse(BTN_B, now_ms);
+        return true;
+    }
+    for (const menu_step &step : steps)
+        if (is(screen, step.screen)) {
+            controls = to_item(step.item, now_ms);
+            return true;
+        }
+    return false;
+}
+
+// "Einzelspieler" on slot 4 or 5: the false ending and the boss, or the real credits.
+unsigned steer_to_late_missions(const char *screen, long now_ms, unsigned random_controls)
+{
+    unsigned controls;
+    if (through_menus(screen, now_ms, {{"main menu", 1}, {"slot menu", steered_slot}}, controls))
+        return controls;
+    // R and L would leave the boss fight at once: it goes on until it is lost,
+    // won or the run's time is up. L also runs the credits fast, and the
+    // fight's first frame reads the buttons the credits polled last.
+    if (is(screen, "boss") || is(screen, "mission") || is(screen, "credits"))
+        return random_controls & ~(BTN_R | BTN_L);
+    return random_controls;
+}
+
+// Half of the fight time the first player hunts the second: lines up with it
+// and fires (L) along the line, while the second flies by chance (its
+// controls Y, X, A, B and R) without the four together that end the fight.
+// The other half both fly by chance, so fights are also left.
+constexpr long HUNT_MS = 2000;
+
+unsigned hunt(long now_ms, unsigned random_controls)
+{
+    if ((now_ms / HUNT_MS) % 2 == 1)
+        return random_controls;
+    const unsigned QUIT = BTN_B | BTN_X | BTN_Y | BTN_A;
+    unsigned second = random_controls & (QUIT | BTN_R);
+    if ((second & QUIT) == QUIT)
+        second &= ~BTN_A;
+    const int dx = duel_ships[1].x - duel_ships[0].x, dy = duel_ships[1].y - duel_ships[0].y;
+    const unsigned toward_x = dx > 0 ? PAD_RIGHT : PAD_LEFT, toward_y = dy > 0 ? PAD_DOWN : PAD_UP;
+    unsigned first;
+    if (std::abs(dy) <= 4)
+        first = toward_x | BTN_L;
+    else if (std::abs(dx) <= 4)
+        first = toward_y | BTN_L;
+    else
+        first = std::abs(dx) < std::abs(dy) ? toward_x : toward_y;
+    return first | second;
+}
+
+// "Mehrspieler" in the mode of the run; the editor by chance, the fights by hunting.
+unsigned steer_to_duel(const char *screen, long now_ms, unsigned random_controls)
+{
+    unsigned controls;
+    if (through_menus(screen, now_ms,
+                      {{"main menu", 2},
+                       {"arena menu", steered_arena},
+                       {"mode menu", steered_mode},
+                       {"duel slots 1", steered_duel_slots[0]},
+                       {"duel slots 2", steered_duel_slots[1]}},
+                      controls))
+        return controls;
+    if (is(screen, "duel fight"))
+        return hunt(now_ms, random_controls);
+    return random_controls;
+}
+
+void late_missions(std::mt19937 &random)
+{
+    steered_slot = 4 + static_cast<int>(random() % 2);
+    veltrano_main();
+}
+
+void duel(std::mt19937 &random)
+{
+    steered_arena = 1 + static_cast<int>(random() % 3);
+    steered_mode = 1 + static_cast<int>(random() % 5);
+    const int first = 4 + static_cast<int>(random() % 2);
+    steered_duel_slots[0] = first;
+    steered_duel_slots[1] = 9 - first;
+    veltrano_main();
+}
+
 const std::vector<soak_entry> ENTRIES = {
-    {"from start-up", from_start_up},
-    {"new game and shop", new_game_and_shop},
+    {"from start-up", from_start_up, nullptr},
+    {"new game and shop", new_game_and_shop, nullptr},
+    {"the late missions", late_missions, steer_to_late_missions},
+    {"the duel", duel, steer_to_duel},
 };
 
 } // namespace
