@@ -129,7 +129,7 @@ public:
                 return entry.steer ? entry.steer(screen_name(current_screen).c_str(), now, random_controls)
                                    : random_controls;
             };
-            platform.object_index = index_in_game_data;
+            platform.object_index = game_object_index;
             platform.on_event = note_music;
             soak_music = -1;
             platform.on_frame = [&](BITMAP *frame) { return observe(frame, platform.now()); };
