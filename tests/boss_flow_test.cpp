@@ -112,6 +112,31 @@ public:
 
 } // namespace
 
+// L held to run the false ending at full speed, and still held through the
+// joke, is not the quit button once the boss fight begins: the fight waits
+// for it to be let go and then goes on.
+TEST(boss_flow, l_held_through_the_false_ending_does_not_leave_the_boss_fight)
+{
+    slot_run r(into_slot_1().hold(BTN_L, 4000).idle(1000000));
+    write_slot(r.game.folder, SLOT_MISSION_4);
+    bool fighting = false, left = false;
+    int boss_frames = 0;
+    r.game.platform.on_event = [&](const platform_event &e) {
+        if (e.text == DRONE)
+            fighting = true;
+        if (fighting && e.text == midi(MUS_MENU))
+            left = true;
+    };
+    r.game.platform.on_frame = [&](BITMAP *) {
+        if (fighting && campaign_in_play && campaign_in_play->boss_active)
+            boss_frames++;
+        return boss_frames < 100 && !left;
+    };
+    ASSERT_EQ(r.game.run(), 0);
+    EXPECT_FALSE(left) << "the campaign was left as the boss fight began";
+    EXPECT_EQ(boss_frames, 100);
+}
+
 TEST(boss_flow, mission_4_plays_the_false_ending_the_boss_the_save_with_the_laser_and_the_real_credits)
 {
     slot_run r(into_slot_1().idle(1000000));

@@ -210,14 +210,16 @@ TEST(campaign_flow, the_end_test_passes_first_in_the_frame_after_tick_10000_howe
 TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_says_so)
 {
     // Slot 1 holds mission 2 on "Leicht"; the pilot flies it; in the shop
-    // the cursor goes down twice to "Ende"; R leaves the save message, and
-    // the next mission's first frame still sees R held: back to the menu.
+    // the cursor goes down twice to "Ende"; R leaves the save message and is
+    // held on into the next mission, which must not take it for the quit
+    // button: mission 3 plays once R is let go, and a fresh R leaves it.
     piloted_game game(into_slot_menu().tap(BTN_B).idle(1000000000));
     write_file(game.folder, "slot1.dat", SLOT_MISSION_2);
     flow_watch watch(game);
     enum { MENUS, FLYING, AFTER_WIN } phase = MENUS;
     long won_at = 0;
     bool won_shown = false, saved_shown = false, unlock_shown = false, saved_seen = false;
+    int32_t tick_at_second_r = 0;
     auto previous_on_event = game.platform.on_event;
     game.platform.on_event = [&](const platform_event &e) {
         previous_on_event(e);
@@ -228,7 +230,7 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
             won_at = e.time_ms;
             won_shown = centred_text_shown(watch.shown(), menu_font(), "MISSION ERFOLGREICH", 80, MENU_HEADING);
         }
-        if (phase == AFTER_WIN && e.text == MISSION_MUSIC)
+        if (phase == AFTER_WIN && e.text == "play_midi 47 loop")
             watch.stop = true;
     };
     game.platform.controller = [&]() -> int {
@@ -253,7 +255,13 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
                                               "Im Multiplay-Modus ist jetzt die Waffe 'Schild' verfuegbar!", 120,
                                               MENU_HEADING);
         }
-        return t < 1800 ? static_cast<int>(BTN_R) : 0;
+        if (t < 1800)
+            return static_cast<int>(BTN_R);
+        if (t < 2500)
+            return 0;
+        if (!tick_at_second_r && campaign_in_play)
+            tick_at_second_r = campaign_in_play->tick;
+        return t < 2600 ? static_cast<int>(BTN_R) : 0;
     };
     ASSERT_EQ(game.run(), 0);
     ASSERT_EQ(phase, AFTER_WIN) << "mission 2 was not won";
@@ -273,7 +281,9 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
     EXPECT_TRUE(saved_seen);
     EXPECT_TRUE(saved_shown);
     EXPECT_TRUE(unlock_shown);
-    // Mission 3 began (its music) and R left it at once.
+    // Mission 3 began (its music), played while R was let go, and the
+    // second R left it.
     EXPECT_EQ(watch.count(MISSION_MUSIC), 2);
+    EXPECT_GT(tick_at_second_r, 50);
     EXPECT_EQ(watch.cycling_at_menu, (std::vector<int>{0, 0, 0}));
 }

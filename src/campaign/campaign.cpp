@@ -210,6 +210,11 @@ void run_campaign()
         profile.mission = 1;
 
     while (begin_mission(state)) {
+        // R or L still held from the screen before (L speeding up the false
+        // ending's credits, R or L answering the save message) must be let go
+        // first: otherwise the mission would be left in its first frame.
+        if (button_held(BUTTON_R) || button_held(BUTTON_L))
+            wait_buttons(0, 0);
         frame_outcome outcome;
         do
             outcome = campaign_frame(state);
