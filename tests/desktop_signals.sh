@@ -2,8 +2,8 @@
 # SIGTERM, SIGINT and SIGHUP leave the game as "Ende" does, with status 0,
 # while its music plays (Allegro's own handler used to abort there): the real
 # game under Xvfb with its sound going to a file, the signal sent on the title,
-# in the main menu or in mission 1 once the music is heard.
-# Usage: desktop_signals.sh <game folder> <TERM|INT|HUP> <title|menu|mission>
+# in the main menu, in mission 1 or in a duel fight once the music is heard.
+# Usage: desktop_signals.sh <game folder> <TERM|INT|HUP> <title|menu|mission|duel>
 # Exit status 77 (skipped): the build made no patches.dat (freepats missing).
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -23,7 +23,7 @@ HOME="$work/home" start_game "$game_dir"
 sleep 8
 press space
 sleep 5.5
-if [ "$place" = menu ] || [ "$place" = mission ]; then
+if [ "$place" != title ]; then
     press space
     sleep 3
 fi
@@ -36,6 +36,20 @@ if [ "$place" = mission ]; then
     press space
     sleep 3
     [ -f "$work/slot1.dat" ] || fail "no new game was made on the way to the mission"
+fi
+if [ "$place" = duel ]; then
+    # "Mehrspieler", "Level 1", "Sudden Death": a fight with the duel's music.
+    shot menu
+    press Down
+    press space
+    sleep 1
+    press space
+    sleep 1
+    press space
+    sleep 2
+    shot duel
+    changed=$(compare -metric AE "$work/menu.png" "$work/duel.png" null: 2>&1)
+    [ "${changed%% *}" -gt 100000 ] 2>/dev/null || fail "no duel on screen ($changed pixels changed from the menu)"
 fi
 
 from=$(size)

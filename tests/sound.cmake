@@ -18,7 +18,8 @@ endif()
 
 # SIGTERM, SIGINT and SIGHUP with the music playing leave the game with status 0:
 # on the title or in the main menu, and in mission 1.
-foreach(case "TERM;title" "INT;menu" "TERM;mission" "INT;mission" "HUP;mission")
+foreach(case "TERM;title" "INT;menu" "TERM;mission" "INT;mission" "HUP;mission"
+                 "TERM;duel" "INT;duel" "HUP;duel")
   list(GET case 0 sig)
   list(GET case 1 place)
   string(TOLOWER "${sig}" sig_name)
