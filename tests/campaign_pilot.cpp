@@ -21,16 +21,7 @@ void piloted_platform::poll_joystick()
     headless_platform::poll_joystick();
     int answer = controller ? controller() : -1;
     if (answer >= 0) {
-        unsigned c = static_cast<unsigned>(answer);
-        handheld_pad_state pad;
-        pad.left = c & PAD_LEFT;
-        pad.right = c & PAD_RIGHT;
-        pad.up = c & PAD_UP;
-        pad.down = c & PAD_DOWN;
-        const unsigned bits[HANDHELD_BUTTONS] = {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK};
-        for (int i = 0; i < HANDHELD_BUTTONS; i++)
-            pad.buttons[i] = (c & bits[i]) ? 1 : 0;
-        pad.write_to(joy[0]);
+        pad_state_from_controls(static_cast<unsigned>(answer)).write_to(joy[0]);
     }
     if (after_poll)
         after_poll();

@@ -13,6 +13,8 @@ namespace {
 // The seed every headless run starts from, so that runs repeat exactly.
 constexpr unsigned FIXED_SEED = 12345;
 
+} // namespace
+
 handheld_pad_state pad_state_from_controls(unsigned controls)
 {
     handheld_pad_state state;
@@ -26,7 +28,6 @@ handheld_pad_state pad_state_from_controls(unsigned controls)
     return state;
 }
 
-} // namespace
 
 input_script &input_script::hold(unsigned controls, int ms, std::vector<int> keys)
 {

@@ -30,6 +30,10 @@ enum control_bits : unsigned {
     BTN_CLICK = 1u << 10,
 };
 
+struct handheld_pad_state;
+// The pad and buttons that a set of control_bits holds.
+handheld_pad_state pad_state_from_controls(unsigned controls);
+
 // Input over virtual time: each step holds its controls and keys for a while.
 class input_script {
 public:
