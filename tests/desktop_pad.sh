@@ -95,34 +95,31 @@ shot mission
 start=$(ship_x mission)
 [ -n "$start" ] || fail "no ship in mission 1"
 
-# The stick left for a second: the ship, a pixel a frame, goes about 60 pixels.
-pad_push left
-sleep 1
+# The stick left for a second: the ship, a pixel a frame, goes about 60
+# pixels (180 in the window); right for half a second, half as far back. Each
+# picture is taken with the stick let go, where the ship stays.
+pad_stick left 1
 shot left
-pad_push right
-sleep 0.5
+pad_stick right 0.5
 shot right
-pad_push centre
 sleep 0.3
-shot still_a
-sleep 0.3
-shot still_b
-left=$(ship_x left); right=$(ship_x right); still_a=$(ship_x still_a); still_b=$(ship_x still_b)
-echo "mission: the ship at $start, after the stick left $left, after right $right, let go $still_a, $still_b"
+shot still
+left=$(ship_x left); right=$(ship_x right); still=$(ship_x still)
+echo "mission: the ship at $start, after the stick left $left, after right $right, a moment later $still"
 [ $((start - left)) -ge 120 ] || fail "the ship did not follow the stick left ($start -> $left)"
 [ $((right - left)) -ge 60 ] || fail "the ship did not follow the stick right ($left -> $right)"
-[ "$still_a" = "$still_b" ] || fail "the ship moves with the stick let go ($still_a -> $still_b)"
+[ "$right" = "$still" ] || fail "the ship moves with the stick let go ($right -> $still)"
 
 # No shot of the ship's own in the air, then B held: its shot climbs above it.
 shot calm
-calm=$(shot_pixels calm "$still_b")
+calm=$(shot_pixels calm "$still")
 [ "${calm:-0}" = 0 ] || fail "a shot above the ship before B ($calm pixels)"
 pad_hold $PAD_B
 sleep 0.15
 fired=0
 for i in 1 2 3; do
     shot fire$i
-    n=$(shot_pixels fire$i "$still_b")
+    n=$(shot_pixels fire$i "$still")
     [ "${n:-0}" -gt 9 ] && fired=$((fired + 1))
     sleep 0.1
 done
