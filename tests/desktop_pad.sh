@@ -133,6 +133,7 @@ sleep 0.5
 pad_stick down
 pad_stick down
 pad_press $PAD_B
+# With the pad still plugged in: status 0 within wait_game's 5 s, only the game's own lines.
 wait_game
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\" with the pad: $status"; }
 others=$(grep -v '^veltrano: ' "$work/out.log")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Leaving the game with a gamepad plugged in (the stand-in pad): by "Ende",
-# the window's close button, SIGTERM, SIGINT or SIGHUP once the pad has passed
-# the start prompt, and by a damaged veltrano.dat at start-up. The game must
+# Leaving the game with a gamepad plugged in (the stand-in pad): by the
+# window's close button, SIGTERM, SIGINT or SIGHUP once the pad has passed the
+# start prompt, and by a damaged veltrano.dat at start-up ("Ende" with the pad:
+# desktop_pad.sh). The game must
 # leave at once, quietly (only its own "veltrano: ..." lines; no complaint of
 # the C library's about a bad free, no abort) and with its usual status: 0, or
 # 1 for the damaged datafile.
-# Usage: desktop_pad_leave.sh <game folder> <stand-in library> <ende|close|TERM|INT|HUP|datafile> [x11_close tool]
+# Usage: desktop_pad_leave.sh <game folder> <stand-in library> <close|TERM|INT|HUP|datafile> [x11_close tool]
 set -u
 game_dir=$(cd "$1" && pwd)
 standin=$2
@@ -73,15 +74,6 @@ red=$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)
 [ "${red:-0}" -gt 200 ] || fail "the pad's button did not pass the start prompt ($red red pixels of the first joke line)"
 
 case $way in
-ende)
-    # Past the title with the pad, down to "Ende", B.
-    sleep 5.5
-    pad_press 3
-    sleep 2.5
-    pad_stick down
-    pad_stick down
-    pad_press 1
-    ;;
 close)
     "$close_tool" Veltrano || fail "could not ask the window to close"
     ;;

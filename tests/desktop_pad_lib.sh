@@ -35,8 +35,9 @@ start_game_with_pad() {
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" ./veltrano
 }
 
-# open_pad: sets pad_fifo and makes the FIFO and keeps it open in this shell (read and write: a
-# write never blocks for want of a reader, and nothing is lost between writes).
+# open_pad: makes the FIFO (pad_fifo) and keeps it open in this shell, for
+# reading and writing: a write never blocks for want of a reader, and nothing
+# is lost between writes.
 open_pad() {
     pad_fifo=$work/pad.fifo
     rm -f "$pad_fifo"

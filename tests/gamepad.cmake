@@ -9,9 +9,10 @@ gtest_discover_tests(gamepad_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROP
 add_library(pad_standin MODULE pad_standin.cpp)
 target_link_libraries(pad_standin PRIVATE ${CMAKE_DL_LIBS})
 
-# Leaving the real game in every way with the stand-in pad plugged in. Each
-# run has its own display and scratch folder.
-foreach(way ende close TERM INT HUP datafile)
+# Leaving the real game with the stand-in pad plugged in: the close button,
+# the three signals, a damaged datafile. Each run has its own display and
+# scratch folder.
+foreach(way close TERM INT HUP datafile)
   string(TOLOWER "${way}" way_name)
   add_test(NAME desktop.pad_present_leaving_by_${way_name}
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_pad_leave.sh ${GAME_DIR} $<TARGET_FILE:pad_standin> ${way}
