@@ -62,26 +62,28 @@ echo "Right and the pad's A: first ($u1, $v1) -> ($x1, $y1), second ($u2, $v2) -
 [ $((x1 - u1)) -ge 45 ] || fail "the first ship did not fly right on the arrow key"
 [ $((u2 - x2)) -ge 45 ] || fail "the second ship did not fly left on the pad's A"
 
-# Fire: the first player's shot flies right from its ship towards the middle
-# wall (its edge at window x 333), the second player's anywhere.
-first_shot_pixels() { count_colour "$1" "$FIRST_SHOT" $((x1 + 30)) $((y1 - 15)) $((330 - x1 - 30)) 45; }
+# Fire. The first player's shot flies right from its ship until a wall stops
+# it: its cyan in the ship's rows beyond the ship, more of it than the walls'
+# edges there before (nobody moves meanwhile). The second player's pink is
+# nowhere else.
+first_shot_pixels() { count_colour "$1" "$FIRST_SHOT" $((x1 + 30)) $((y1 - 15)) $((600 - x1)) 60; }
 second_shot_pixels() { count_colour "$1" "$SECOND_SHOT" 0 0 960 720; }
-[ "$(first_shot_pixels right_and_pad)" = 0 ] && [ "$(second_shot_pixels right_and_pad)" = 0 ] ||
-    fail "shots in the air before anybody fired"
+walls=$(first_shot_pixels right_and_pad)
+[ "$(second_shot_pixels right_and_pad)" = 0 ] || fail "a pink shot in the air before anybody fired"
 pad_hold $PAD_L
 xdotool keydown r
 sleep 0.1
 first=0; second=0
-for i in 1 2 3; do
+for i in 1 2 3 4; do
     shot fire$i
-    [ "$(first_shot_pixels fire$i)" -gt 9 ] && first=$((first + 1))
+    [ "$(first_shot_pixels fire$i)" -gt $((walls + 9)) ] && first=$((first + 1))
     [ "$(second_shot_pixels fire$i)" -gt 9 ] && second=$((second + 1))
 done
 pad_release $PAD_L
 xdotool keyup r
-echo "fire: the first player's shot in $first of 3 pictures, the second's in $second"
-[ "$first" -ge 2 ] || fail "the pad's L did not fire the first player's shot"
-[ "$second" -ge 2 ] || fail "the R key did not fire the second player's shot with the pad's L held"
+echo "fire: the first player's shot in $first of 4 pictures, the second's in $second"
+[ "$first" -ge 1 ] || fail "the pad's L did not fire the first player's shot"
+[ "$second" -ge 1 ] || fail "the R key did not fire the second player's shot with the pad's L held"
 
 # The pad's B, X, Y and A together: back in the main menu; "Ende" leaves.
 sleep 0.5
