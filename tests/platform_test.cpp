@@ -200,7 +200,7 @@ TEST(headless_watchdog, a_loop_that_calls_nothing_ends_the_process_with_the_repo
             while (spinning) {
             }
         },
-        ::testing::ExitedWithCode(1), "at virtual time 250 ms: no call to the back end for 5 s of real time");
+        ::testing::ExitedWithCode(1), "at virtual time 250 ms: no call to the back end in 5 s of processor time");
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "platform/desktop.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +61,8 @@ long fade_duration_ms(int speed)
 
 headless_platform::headless_platform(input_script s) : script(std::move(s))
 {
+    // The game runs on the thread that makes its back end.
+    pthread_getcpuclockid(pthread_self(), &game_thread_clock);
     watcher = std::thread(&headless_platform::watch_real_time, this);
 }
 
@@ -111,22 +116,26 @@ void headless_platform::stall(const std::string &why)
 
 void headless_platform::watch_real_time()
 {
-    using clock = std::chrono::steady_clock;
+    auto game_thread_seconds = [this] {
+        timespec used{};
+        clock_gettime(game_thread_clock, &used);
+        return used.tv_sec + used.tv_nsec / 1e9;
+    };
     std::unique_lock<std::mutex> lock(watch_mutex);
     unsigned long seen = calls_made;
-    clock::time_point last_call = clock::now();
+    double used_at_last_call = game_thread_seconds();
     while (!watch_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return watch_over; })) {
         if (calls_made != seen) {
             seen = calls_made;
-            last_call = clock::now();
-        } else if (clock::now() - last_call >= std::chrono::seconds(MAX_REAL_SECONDS_WITHOUT_CALLS)) {
+            used_at_last_call = game_thread_seconds();
+        } else if (game_thread_seconds() - used_at_last_call >= MAX_CPU_SECONDS_WITHOUT_CALLS) {
             // The game thread is spinning and touches neither the clock nor
             // the log now, so they can be read here. An exception cannot reach
             // that thread: the test ends with the process.
             std::fprintf(stderr, "FAILED: %s\n",
-                         stall_report("no call to the back end for " +
-                                      std::to_string(MAX_REAL_SECONDS_WITHOUT_CALLS) +
-                                      " s of real time: a loop that neither rests, presents nor polls?")
+                         stall_report("no call to the back end in " +
+                                      std::to_string(MAX_CPU_SECONDS_WITHOUT_CALLS) +
+                                      " s of processor time: a loop that neither rests, presents nor polls?")
                              .c_str());
             std::fflush(stderr);
             std::_Exit(1);

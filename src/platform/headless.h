@@ -74,9 +74,11 @@ struct headless_stalled : std::runtime_error {
 constexpr int MAX_CALLS_WITHOUT_TIME = 5000;
 
 // A loop that calls nothing of the back end at all never reaches that count.
-// A watching thread ends the process with the same report when the game has
-// made no call for this many seconds of real time; a frame takes microseconds.
-constexpr int MAX_REAL_SECONDS_WITHOUT_CALLS = 5;
+// A watching thread ends the process with the same report when the game's
+// thread has spent this many seconds of processor time without a call; a
+// frame takes microseconds. Processor time, not wall time: on a busy machine
+// a thread that waits for its turn is not spinning.
+constexpr int MAX_CPU_SECONDS_WITHOUT_CALLS = 5;
 
 // One call the game made, stamped with the virtual time it was made at.
 struct platform_event {
@@ -180,6 +182,7 @@ private:
     std::condition_variable watch_wake;   // wakes the watching thread to end
     bool watch_over = false;              // the back end is going away
     std::thread watcher;                  // ends a run that calls nothing for too long
+    clockid_t game_thread_clock{};        // processor time of the thread that runs the game
 };
 
 // The virtual duration of a fade at the given speed, as the library's 70 Hz
