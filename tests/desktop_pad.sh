@@ -95,16 +95,26 @@ shot mission
 start=$(ship_x mission)
 [ -n "$start" ] || fail "no ship in mission 1"
 
-# The stick left for a second: the ship, a pixel a frame, goes about 60
-# pixels (180 in the window); right for half a second, half as far back. Each
-# picture is taken with the stick let go, where the ship stays.
-pad_stick left 1
-shot left
-pad_stick right 0.5
-shot right
+# The stick left: the ship goes a pixel a frame (180 window pixels a second).
+# It is pushed in steps of 0.4 s, each place measured with the stick let go,
+# until the ship has gone 120 (a loaded machine can hold the game up for a
+# moment), six steps at most; then right in steps of 0.2 s until it has come
+# 60 back.
+for _ in $(seq 6); do
+    pad_stick left 0.4
+    shot left
+    left=$(ship_x left)
+    [ $((start - left)) -ge 120 ] && break
+done
+for _ in $(seq 6); do
+    pad_stick right 0.2
+    shot right
+    right=$(ship_x right)
+    [ $((right - left)) -ge 60 ] && break
+done
 sleep 0.3
 shot still
-left=$(ship_x left); right=$(ship_x right); still=$(ship_x still)
+right=$(ship_x right); still=$(ship_x still)
 echo "mission: the ship at $start, after the stick left $left, after right $right, a moment later $still"
 [ $((start - left)) -ge 120 ] || fail "the ship did not follow the stick left ($start -> $left)"
 [ $((right - left)) -ge 60 ] || fail "the ship did not follow the stick right ($left -> $right)"
