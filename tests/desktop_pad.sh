@@ -40,13 +40,9 @@ start_xvfb
 start_game_with_pad "$game_dir" "$standin" $executable
 
 # "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines follow.
-sleep 8
-shot prompt
+wait_until 30 start_prompt_shown || fail "no start prompt"
 pad_press $PAD_A
-sleep 0.5
-shot joke
-red=$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)
-[ "${red:-0}" -gt 200 ] || fail "the pad's A did not pass the start prompt ($red red pixels)"
+wait_until 3 first_joke_shown || fail "the pad's A did not pass the start prompt"
 echo "start prompt: passed with the pad's A"
 
 # The title fades in; the pad's Y leaves it for the main menu.
