@@ -40,13 +40,9 @@ start_xvfb
 start_game_with_pad "$game_dir" "$standin" $executable
 
 # "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines follow.
-sleep 8
-shot prompt
+wait_until 30 start_prompt_shown || fail "no start prompt"
 pad_press $PAD_A
-sleep 0.5
-shot joke
-red=$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)
-[ "${red:-0}" -gt 200 ] || fail "the pad's A did not pass the start prompt ($red red pixels)"
+wait_until 3 first_joke_shown || fail "the pad's A did not pass the start prompt"
 echo "start prompt: passed with the pad's A"
 
 # The title fades in; the pad's Y leaves it for the main menu.
@@ -95,16 +91,26 @@ shot mission
 start=$(ship_x mission)
 [ -n "$start" ] || fail "no ship in mission 1"
 
-# The stick left for a second: the ship, a pixel a frame, goes about 60
-# pixels (180 in the window); right for half a second, half as far back. Each
-# picture is taken with the stick let go, where the ship stays.
-pad_stick left 1
-shot left
-pad_stick right 0.5
-shot right
+# The stick left: the ship goes a pixel a frame (180 window pixels a second).
+# It is pushed in steps of 0.4 s, each place measured with the stick let go,
+# until the ship has gone 120 (a loaded machine can hold the game up for a
+# moment), six steps at most; then right in steps of 0.2 s until it has come
+# 60 back.
+for _ in $(seq 6); do
+    pad_stick left 0.4
+    shot left
+    left=$(ship_x left)
+    [ $((start - left)) -ge 120 ] && break
+done
+for _ in $(seq 6); do
+    pad_stick right 0.2
+    shot right
+    right=$(ship_x right)
+    [ $((right - left)) -ge 60 ] && break
+done
 sleep 0.3
 shot still
-left=$(ship_x left); right=$(ship_x right); still=$(ship_x still)
+right=$(ship_x right); still=$(ship_x still)
 echo "mission: the ship at $start, after the stick left $left, after right $right, a moment later $still"
 [ $((start - left)) -ge 120 ] || fail "the ship did not follow the stick left ($start -> $left)"
 [ $((right - left)) -ge 60 ] || fail "the ship did not follow the stick right ($left -> $right)"

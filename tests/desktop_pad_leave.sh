@@ -66,12 +66,9 @@ fi
 
 start_game_with_pad "$game_dir" "$standin"
 # "Beliebige Taste zum Starten druecken!": the pad's left face button starts.
-sleep 8
+wait_until 30 start_prompt_shown || fail "no start prompt"
 pad_press 2
-sleep 0.5
-shot joke
-red=$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)
-[ "${red:-0}" -gt 200 ] || fail "the pad's button did not pass the start prompt ($red red pixels of the first joke line)"
+wait_until 3 first_joke_shown || fail "the pad's button did not pass the start prompt"
 
 case $way in
 close)
