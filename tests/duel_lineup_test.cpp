@@ -74,7 +74,12 @@ std::string slot_picker_shown(const pixels &shot)
 std::vector<std::string> walk(const duel_stage &s, std::string (*shown)(const pixels &))
 {
     std::vector<std::string> seen;
+    const pixels *previous = nullptr;
     for (const pixels &p : s.shots) {
+        // A frame like the one before shows the same: only changes are looked at.
+        if (previous && previous->data == p.data)
+            continue;
+        previous = &p;
         std::string now = shown(p);
         if (seen.empty() || seen.back() != now)
             seen.push_back(now);
@@ -182,6 +187,15 @@ TEST(duel_lineup, benutzer_values_wrap_per_row_and_the_second_editor_starts_from
     script.tap(BTN_X).idle(50);
     duel_stage s(script);
     ASSERT_TRUE(s.ready());
+    // Only the frames that differ from the one before: comparing every frame
+    // after the run takes longer than the back end's watch allows on a busy machine.
+    std::vector<pixels> changes;
+    s.keep_shots = false;
+    s.on_frame = [&changes](BITMAP *scr) {
+        pixels now(scr, 0, 20, 320, 200);
+        if (changes.empty() || changes.back().data != now.data)
+            changes.push_back(std::move(now));
+    };
     duel_player[0] = duel_player[1] = {0, 3, 3, 3, 3};
     bool edited = true;
     ASSERT_TRUE(s.run([&] { edited = edit_duel_stats(); }));
@@ -211,7 +225,7 @@ TEST(duel_lineup, benutzer_values_wrap_per_row_and_the_second_editor_starts_from
         {"Health wrapped to 160", 1, at_160, 2},      {"first editor done", 1, first_done, 3},
         {"second editor from Normal", 2, normal, 1}, {"second editor on Laser", 2, normal, 4},
     };
-    for (const pixels &shot : s.shots)
+    for (const pixels &shot : changes)
         for (wanted &w : frames)
             if (!w.seen && frame_shows(shot, editor(w.player, w.values, w.row)))
                 w.seen = true;
@@ -220,7 +234,7 @@ TEST(duel_lineup, benutzer_values_wrap_per_row_and_the_second_editor_starts_from
     // Health went from 160 to 1: the frame after shows "1" alone, no "60" left of the old value.
     const int at_1[4] = {32, 1, 0, 0};
     bool one_alone = false;
-    for (const pixels &shot : s.shots)
+    for (const pixels &shot : changes)
         one_alone = one_alone || frame_shows(shot, editor(1, at_1, 2));
     EXPECT_TRUE(one_alone);
 }
