@@ -8,11 +8,13 @@
 #include "campaign_pilot.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/menus.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -454,5 +456,73 @@ TEST(schedule_values, every_entry_of_every_table_from_entry_1_on)
         const int32_t *table = TABLES[r.table];
         for (int i = 0; i < SPAWN_TABLE_SIZE; i++)
             EXPECT_EQ(table[i], want[i]) << "entry " << i;
+    }
+}
+
+namespace {
+
+// The SLOT menu as it should look with the cursor on `slot`.
+bool slot_menu_shows(const pixels &shot, int slot)
+{
+    static const char *const NAMES[] = {"Slot 1", "Slot 2", "Slot 3", "Slot 4", "Slot 5"};
+    BITMAP *expected = create_bitmap(320, 200);
+    clear_to_color(expected, 1);
+    textout_ex(expected, menu_font(), "SLOT", 110, 5, 4, -1);
+    for (int i = 0; i < 5; i++)
+        textout_ex(expected, menu_font(), NAMES[i], 110, 50 + 30 * i, i + 1 == slot ? 14 : 7, -1);
+    bool same = differing_pixels(expected, shot) == 0;
+    destroy_bitmap(expected);
+    return same;
+}
+
+} // namespace
+
+TEST(slot_menu, every_slot_can_be_chosen_and_the_cursor_wraps_both_ways)
+{
+    struct row {
+        const char *name;
+        unsigned control;
+        int pushes;
+        int slot;
+    };
+    const row rows[] = {
+        {"slot 1 at once", 0, 0, 1},         {"down once: slot 2", PAD_DOWN, 1, 2},
+        {"down twice: slot 3", PAD_DOWN, 2, 3}, {"down three times: slot 4", PAD_DOWN, 3, 4},
+        {"down four times: slot 5", PAD_DOWN, 4, 5}, {"down five times wraps to slot 1", PAD_DOWN, 5, 1},
+        {"up from slot 1 wraps to slot 5", PAD_UP, 1, 5}, {"up twice: slot 4", PAD_UP, 2, 4},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        input_script script = through_title();
+        script.tap(BTN_B).idle(100);
+        for (int i = 0; i < r.pushes; i++)
+            script.tap(r.control);
+        script.idle(100).tap(BTN_B).idle(500).tap(BTN_R).idle(200);
+        piloted_game game(script);
+        // Five slots, each with its own score, all in mission 2.
+        for (int slot = 1; slot <= 5; slot++) {
+            const unsigned char b[18] = {static_cast<unsigned char>(slot), 0, 0, 0, 2, 0, 0, 0, 10, 0,
+                                         50,                               0, 1, 0, 0, 0, 0, 0};
+            std::ofstream out(game.folder.path() + "/slot" + std::to_string(slot) + ".dat", std::ios::binary);
+            out.write(reinterpret_cast<const char *>(b), sizeof b);
+        }
+        // The last frame of the slot menu, looked at as the mission's music begins.
+        std::unique_ptr<pixels> last_menu_frame;
+        bool in_mission = false, shown = false;
+        game.platform.on_event = [&](const platform_event &e) {
+            if (e.text == "play_midi 44 loop" && !in_mission) {
+                in_mission = true;
+                shown = last_menu_frame && slot_menu_shows(*last_menu_frame, r.slot);
+            }
+        };
+        game.platform.on_frame = [&](BITMAP *scr) {
+            if (campaign_in_play && !in_mission)
+                last_menu_frame = std::make_unique<pixels>(scr, 0, 20, 320, 200);
+            return true;
+        };
+        ASSERT_EQ(game.run(), 0);
+        EXPECT_EQ(current_slot, r.slot);
+        EXPECT_EQ(profile.score, r.slot);  // the chosen slot's file was loaded
+        EXPECT_TRUE(shown);
     }
 }
