@@ -147,6 +147,12 @@ TEST_F(rules, points_and_damage_by_kind_and_difficulty)
             EXPECT_EQ(s.enemy_count, 0);
         }
     }
+    // A seeker that reaches the ship's row right on the ship rams it there.
+    fresh(2);
+    only(make(ENEMY_SEEKER, 300, 179));
+    frames(1);
+    EXPECT_EQ(s.health, 30);
+    EXPECT_TRUE(s.shot_active);
 }
 
 TEST_F(rules, each_kind_enters_at_its_place)
