@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,22 @@ std::string slot_picker_shown(const pixels &shot)
     return "other";
 }
 
-std::vector<std::string> walk(const duel_stage &s, std::string (*shown)(const pixels &))
+// Names what each frame that differs from the one before shows, as it comes
+// (looking at every frame after the run takes longer than the back end's
+// watch allows on a busy machine), with repeats folded.
+void walk(duel_stage &s, std::vector<std::string> &seen, std::string (*shown)(const pixels &))
 {
-    std::vector<std::string> seen;
-    for (const pixels &p : s.shots) {
-        std::string now = shown(p);
-        if (seen.empty() || seen.back() != now)
-            seen.push_back(now);
-    }
-    return seen;
+    s.keep_shots = false;
+    auto previous = std::make_shared<std::vector<unsigned char>>();
+    s.on_frame = [&seen, shown, previous](BITMAP *scr) {
+        pixels now(scr, 0, 20, 320, 200);
+        if (now.data == *previous)
+            return;
+        std::string name = shown(now);
+        if (seen.empty() || seen.back() != name)
+            seen.push_back(name);
+        *previous = std::move(now.data);
+    };
 }
 
 void save_slot(int16_t slot, int16_t firepower, int16_t defence, int16_t shield, int16_t laser)
@@ -96,12 +104,14 @@ TEST(duel_lineup, laden_with_a_file_only_in_slot_2_lets_the_second_player_only_g
     ASSERT_TRUE(s.ready());
     save_slot(2, 24, 90, 1, 0);
     duel_player[0] = duel_player[1] = {0, 0, 0, 0, 0};
+    std::vector<std::string> seen;
+    walk(s, seen, slot_picker_shown);
     bool picked = true;
     ASSERT_TRUE(s.run([&] { picked = pick_duel_slots(); }));
     EXPECT_FALSE(picked);
     const std::vector<std::string> expected = {"SPIELER 1 1", "SPIELER 1 2", "SPIELER 2 1", "SPIELER 2 2",
                                                "SPIELER 2 1", "SPIELER 2 2"};
-    EXPECT_EQ(walk(s, slot_picker_shown), expected);
+    EXPECT_EQ(seen, expected);
     EXPECT_EQ(duel_player[0].slot, 2);
     EXPECT_EQ(duel_player[0].firepower, 24);
     EXPECT_EQ(duel_player[0].defence, 90);
@@ -118,13 +128,15 @@ TEST(duel_lineup, laden_rejects_the_slot_the_first_player_has)
     save_slot(1, 12, 60, 0, 0);
     // Values beyond the editor's ranges come through as they are.
     save_slot(4, 46, 340, 1, 1);
+    std::vector<std::string> seen;
+    walk(s, seen, slot_picker_shown);
     bool picked = false;
     ASSERT_TRUE(s.run([&] { picked = pick_duel_slots(); }));
     EXPECT_TRUE(picked);
     const std::vector<std::string> expected = {"SPIELER 1 1", "SPIELER 1 2", "SPIELER 1 3", "SPIELER 1 4",
                                                "SPIELER 2 1", "SPIELER 2 2", "SPIELER 2 3", "SPIELER 2 4",
                                                "SPIELER 2 1"};
-    EXPECT_EQ(walk(s, slot_picker_shown), expected);
+    EXPECT_EQ(seen, expected);
     const duel_player_record first = duel_player[0], second = duel_player[1];
     EXPECT_EQ(first.slot, 4);
     EXPECT_EQ(first.firepower, 46);
@@ -180,8 +192,40 @@ TEST(duel_lineup, benutzer_values_wrap_per_row_and_the_second_editor_starts_from
     script.tap(BTN_B);
     script.tap(PAD_UP);                                   // second editor: row 1 up to row 4
     script.tap(BTN_X).idle(50);
+    // Frames that show exactly a state of the editors, the blanks having
+    // painted over the longer value of the frame before.
+    const int first_done[4] = {32, 1, 1, 0}, normal[4] = {10, 50, 0, 0}, at_160[4] = {32, 160, 0, 0},
+              at_32[4] = {32, 50, 0, 0}, at_1[4] = {32, 1, 0, 0};
+    struct wanted {
+        const char *name;
+        int player;
+        const int *values;
+        int row;
+        bool seen = false;
+    };
+    wanted frames[] = {
+        {"first editor at the start", 1, normal, 1},  {"Staerke wrapped to 32", 1, at_32, 1},
+        {"Health wrapped to 160", 1, at_160, 2},      {"first editor done", 1, first_done, 3},
+        {"second editor from Normal", 2, normal, 1}, {"second editor on Laser", 2, normal, 4},
+        // Health went from 160 to 1: "1" alone, no "60" left of the old value.
+        {"Health from 160 to 1", 1, at_1, 2},
+    };
     duel_stage s(script);
     ASSERT_TRUE(s.ready());
+    // Each frame that differs from the one before is compared as it comes:
+    // comparing them all after the run takes longer than the back end's
+    // watch allows on a busy machine.
+    std::vector<unsigned char> previous;
+    s.keep_shots = false;
+    s.on_frame = [&](BITMAP *scr) {
+        pixels now(scr, 0, 20, 320, 200);
+        if (now.data == previous)
+            return;
+        for (wanted &w : frames)
+            if (!w.seen && frame_shows(now, editor(w.player, w.values, w.row)))
+                w.seen = true;
+        previous = std::move(now.data);
+    };
     duel_player[0] = duel_player[1] = {0, 3, 3, 3, 3};
     bool edited = true;
     ASSERT_TRUE(s.run([&] { edited = edit_duel_stats(); }));
@@ -194,35 +238,8 @@ TEST(duel_lineup, benutzer_values_wrap_per_row_and_the_second_editor_starts_from
     EXPECT_EQ(duel_player[1].defence, 50);
     // Left with X: the text background is transparent again.
     EXPECT_EQ(text_mode(-1), -1);
-
-    // Frames that show exactly a state of the editors, the blanks having
-    // painted over the longer value of the frame before.
-    const int first_done[4] = {32, 1, 1, 0}, normal[4] = {10, 50, 0, 0}, at_160[4] = {32, 160, 0, 0},
-              at_32[4] = {32, 50, 0, 0};
-    struct wanted {
-        const char *name;
-        int player;
-        const int *values;
-        int row;
-        bool seen = false;
-    };
-    wanted frames[] = {
-        {"first editor at the start", 1, normal, 1},  {"Staerke wrapped to 32", 1, at_32, 1},
-        {"Health wrapped to 160", 1, at_160, 2},      {"first editor done", 1, first_done, 3},
-        {"second editor from Normal", 2, normal, 1}, {"second editor on Laser", 2, normal, 4},
-    };
-    for (const pixels &shot : s.shots)
-        for (wanted &w : frames)
-            if (!w.seen && frame_shows(shot, editor(w.player, w.values, w.row)))
-                w.seen = true;
     for (const wanted &w : frames)
         EXPECT_TRUE(w.seen) << w.name;
-    // Health went from 160 to 1: the frame after shows "1" alone, no "60" left of the old value.
-    const int at_1[4] = {32, 1, 0, 0};
-    bool one_alone = false;
-    for (const pixels &shot : s.shots)
-        one_alone = one_alone || frame_shows(shot, editor(1, at_1, 2));
-    EXPECT_TRUE(one_alone);
 }
 
 TEST(duel_lineup, benutzer_confirmed_twice_starts_the_duel_with_the_edited_values)

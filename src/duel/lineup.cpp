@@ -111,7 +111,10 @@ bool pick_duel_slots()
         picking_player = player;
         menu_choice = 1;
         clear_to_color(back_buffer, MENU_BACKGROUND);
-        if (!run_cursor_frames(static_cast<int>(std::size(SLOT_ITEMS)), true, draw_slot_picker))
+        // X leads back also when it comes together with B, even where the
+        // shared loop saw B first (both pressed while the pad was centring).
+        if (!run_cursor_frames(static_cast<int>(std::size(SLOT_ITEMS)), true, draw_slot_picker) ||
+            button_held(BUTTON_X))
             return false;
         duel_player[player].slot = static_cast<int16_t>(menu_choice);
         // A slot without a file, or the slot the first player has, is picked again.
