@@ -6,14 +6,13 @@
 // The file does not repeat what can be foreseen: each value is predicted from
 // its own last values (the same step as two frames before, the same step as
 // in the frame before, or unchanged: the first that foresaw the last value),
-// and
-// a frame's line holds only the values that went otherwise. A line reads
+// and a frame's line holds only the values that went otherwise. A line reads
 //
-//     1234 -e3 e7.x=40 e7.y=-20 ship_x=120 e2.sx!
+//     1234 -e3 e7.kind=4 e7.x=40 e7.y=-15 ship_x=120 e2.shot_x!
 //
 // at frame 1234 the enemy in place 3 left the list (the later ones moved down
 // one place, their histories with them), e7 is new, ship_x changed its pace,
-// and e2 has no shot any more. Frames in which everything went as foreseen
+// and e2 has no shot any more (its place was taken by a kind that does not fire). Frames in which everything went as foreseen
 // have no line. Lines starting with '#' are comments; the last line
 // "end N" gives the number of frames.
 
