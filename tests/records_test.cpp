@@ -183,7 +183,8 @@ struct campaign_run {
             if (e.text == "rest 2000" && c) {
                 // "GAME OVER": any button leads out.
                 lost = true;
-                run.picture("game-over");
+                if (profile.difficulty == 3)
+                    run.picture("game-over");
                 between_missions.start = e.time_ms;
                 between_missions.script = input_script().idle(2100).tap(BTN_B, 100);
             }
@@ -275,16 +276,28 @@ INSTANTIATE_TEST_SUITE_P(records, mission_records,
                              return n;
                          });
 
-// A new game on "Schwer" in which nobody steers or fires: the ship is lost
-// in mission 1, "GAME OVER", and a button leads back to the main menu.
-TEST(records, a_mission_lost_matches_its_reference)
+class lost_records : public ::testing::TestWithParam<int> {};
+
+// A new game in which the ship only sweeps from side to side with B held
+// all the time (one shot in flight at a time): shots, seekers and fallers hit
+// it until it is lost in mission 1, "GAME OVER", and a button leads back to
+// the main menu.
+TEST_P(lost_records, a_mission_lost_matches_its_reference)
 {
-    campaign_run r("mission-lost", 3, false);
+    const int difficulty = GetParam();
+    campaign_run r(std::string("mission-lost-") + DIFFICULTY_NAMES[difficulty - 1], difficulty, false);
+    r.run.platform.pilot = []() {
+        const bool right = campaign_in_play && (campaign_in_play->tick / 250) % 2;
+        return static_cast<int>((right ? PAD_RIGHT : PAD_LEFT) | BTN_B);
+    };
     r.run.run();
     EXPECT_TRUE(r.lost);
     EXPECT_EQ(r.wins, 0);
-    expect_run_matches(r.run, {"game-over"});
+    expect_run_matches(r.run, difficulty == 3 ? std::vector<std::string>{"game-over"} : std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(records, lost_records, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int> &i) { return DIFFICULTY_NAMES[i.param - 1]; });
 
 // --- the duel
 
