@@ -2,7 +2,9 @@
 # the remappable controls; headless unit tests and the real window under Xvfb.
 
 add_executable(frontdoor_tests
-  ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp)
 target_link_libraries(frontdoor_tests PRIVATE veltrano_core GTest::gtest_main)
 gtest_discover_tests(frontdoor_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
 
@@ -10,3 +12,4 @@ gtest_discover_tests(frontdoor_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PR
 add_test(NAME headless.command_line_exit_status_and_no_files
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line.sh $<TARGET_FILE:veltrano> ${PROJECT_VERSION})
 set_tests_properties(headless.command_line_exit_status_and_no_files PROPERTIES LABELS headless TIMEOUT 30)
+target_compile_definitions(frontdoor_tests PRIVATE VELTRANO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,9 +1,8 @@
 #pragma once
 // Pieces of the desktop back end that can be checked without a window.
 
+#include "platform/controls.h"
 #include "platform/platform.h"
-
-constexpr int HANDHELD_BUTTONS = 7;
 
 // What the handheld's pad and seven buttons show at one poll.
 struct handheld_pad_state {
@@ -20,11 +19,12 @@ struct handheld_pad_state {
     void write_to(JOYSTICK_INFO &info) const;
 };
 
-// The keyboard map: arrows for the pad; D/Space/Enter B, S/Escape/Backspace X,
-// W Y, A A, R/Left Ctrl R, L/Right Ctrl L, Tab Click.
-handheld_pad_state pad_state_from_keys(const volatile char *keys);
-// A real gamepad with its face buttons in the handheld's places.
-handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad);
+// The keyboard through a control map (by default: arrows for the pad;
+// D/Space/Enter B, S/Escape/Backspace X, W Y, A A, R/Left Ctrl R, L/Right Ctrl L, Tab Click).
+handheld_pad_state pad_state_from_keys(const volatile char *keys, const control_map &controls = default_controls());
+// A real gamepad, its buttons numbered by the control map (by default its face
+// buttons in the handheld's places).
+handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad, const control_map &controls = default_controls());
 
 // Copies the handheld screen, scaled, into the window now.
 void desktop_refresh_display();
