@@ -16,7 +16,7 @@ mkdir -p "$home" "$elsewhere"
 
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
-for file in bin/veltrano share/veltrano/veltrano.dat share/veltrano/tbild.pcx \
+for file in bin/veltrano share/veltrano/veltrano.dat share/veltrano/tbild.pcx share/man/man6/veltrano.6 \
             share/applications/veltrano.desktop; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done

@@ -13,3 +13,10 @@ add_test(NAME headless.command_line_exit_status_and_no_files
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line.sh $<TARGET_FILE:veltrano> ${PROJECT_VERSION})
 set_tests_properties(headless.command_line_exit_status_and_no_files PROPERTIES LABELS headless TIMEOUT 30)
 target_compile_definitions(frontdoor_tests PRIVATE VELTRANO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The manual page: mandoc's lint has nothing to say about it.
+find_program(MANDOC mandoc)
+if(MANDOC)
+  add_test(NAME headless.manual_page_lint COMMAND ${MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/docs/veltrano.6)
+  set_tests_properties(headless.manual_page_lint PROPERTIES LABELS headless TIMEOUT 30)
+endif()
