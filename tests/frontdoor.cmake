@@ -20,3 +20,11 @@ if(MANDOC)
   add_test(NAME headless.manual_page_lint COMMAND ${MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/docs/veltrano.6)
   set_tests_properties(headless.manual_page_lint PROPERTIES LABELS headless TIMEOUT 30)
 endif()
+
+# The real window under Xvfb, each test on a display and in a folder of its own.
+add_test(NAME desktop.settings_move_b_to_k
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_remap.sh ${GAME_DIR} keys)
+add_test(NAME desktop.settings_move_b_on_the_gamepad
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_remap.sh ${GAME_DIR} pad $<TARGET_FILE:pad_standin>)
+set_tests_properties(desktop.settings_move_b_to_k desktop.settings_move_b_on_the_gamepad PROPERTIES
+                     LABELS desktop TIMEOUT 90)
