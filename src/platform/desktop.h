@@ -40,7 +40,7 @@ public:
     bool install();
     // What the pad's sticks and buttons show now, polled by the driver, its
     // buttons numbered by the control map.
-    handheld_pad_state poll(const control_map &controls);
+    handheld_pad_state poll(const control_map &controls = default_controls());
     // Puts the driver's record back into joy[0]; the handheld view is gone.
     void hand_back();
 
