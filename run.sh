@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
           libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
-          freepats sox desktop-file-utils)
+          freepats sox desktop-file-utils mandoc)
 
 install_missing() {
     local missing=()

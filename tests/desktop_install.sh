@@ -2,8 +2,9 @@
 # Installs the game into a scratch prefix with cmake --install and plays the
 # installed copy under Xvfb with a scratch HOME, started as its menu entry
 # says, from a folder of its own: to the main menu and out with "Ende". The
-# log lands in the per-user folder, nothing is written into the prefix or the
-# current folder, and without a sound device the game says so in one line.
+# log lands in the per-user folder, the settings in the per-user settings
+# folder, nothing is written into the prefix or the current folder, and
+# without a sound device the game says so in one line.
 # Usage: desktop_install.sh <build folder>
 set -u
 build_dir=$(cd "$1" && pwd)
@@ -16,7 +17,7 @@ mkdir -p "$home" "$elsewhere"
 
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
-for file in bin/veltrano share/veltrano/veltrano.dat share/veltrano/tbild.pcx \
+for file in bin/veltrano share/veltrano/veltrano.dat share/veltrano/tbild.pcx share/man/man6/veltrano.6 \
             share/applications/veltrano.desktop; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
@@ -43,7 +44,7 @@ snapshot() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort) }
 before=$(snapshot)
 
 start_xvfb
-HOME=$home XDG_DATA_HOME='' start_in "$elsewhere" "$program"
+HOME=$home XDG_DATA_HOME='' XDG_CONFIG_HOME='' start_in "$elsewhere" "$program"
 sleep 8
 press space          # the loading screen's key
 sleep 6
@@ -60,18 +61,22 @@ saves=$home/.local/share/veltrano
 [ "$(stat -c %a "$saves")" = 700 ] || fail "$saves is not private"
 [ -z "$(ls -A "$elsewhere")" ] || fail "written into the current folder: $(ls -A "$elsewhere")"
 [ "$(snapshot)" = "$before" ] || fail "the prefix changed: $(diff <(echo "$before") <(snapshot))"
-echo "log in $saves, nothing written into the prefix or the current folder"
+settings=$home/.config/veltrano/veltrano.cfg
+grep -qx 'fullscreen = no' "$settings" 2>/dev/null || fail "no default settings in $settings"
+[ "$(stat -c %a "$home/.config/veltrano")" = 700 ] || fail "$home/.config/veltrano is not private"
+echo "log in $saves, settings in $settings, nothing written into the prefix or the current folder"
 
 # Exactly one line on the terminal, no ALSA complaints.
 expected="veltrano: no sound device, playing without sound"
 [ "$(cat "$work/out.log")" = "$expected" ] || fail "the game printed: $(cat "$work/out.log")"
 echo "terminal: $expected"
 
-# XDG_DATA_HOME, when set, is where the per-user folder goes.
-HOME=$home XDG_DATA_HOME=$work/xdg start_in "$elsewhere" "$program"
-for _ in $(seq 50); do [ -s "$work/xdg/veltrano/log.txt" ] && break; sleep 0.1; done
+# XDG_DATA_HOME and XDG_CONFIG_HOME, when set, are where the per-user folders go.
+HOME=$home XDG_DATA_HOME=$work/xdg XDG_CONFIG_HOME=$work/xdg-config start_in "$elsewhere" "$program"
+for _ in $(seq 50); do [ -s "$work/xdg/veltrano/log.txt" ] && [ -s "$work/xdg-config/veltrano/veltrano.cfg" ] && break; sleep 0.1; done
 stop_game
 [ -s "$work/xdg/veltrano/log.txt" ] || fail "no log.txt in \$XDG_DATA_HOME/veltrano"
+[ -s "$work/xdg-config/veltrano/veltrano.cfg" ] || fail "no veltrano.cfg in \$XDG_CONFIG_HOME/veltrano"
 [ -z "$(ls -A "$elsewhere")" ] || fail "written into the current folder: $(ls -A "$elsewhere")"
-echo "with XDG_DATA_HOME: log in $work/xdg/veltrano"
+echo "with XDG_DATA_HOME and XDG_CONFIG_HOME: log in $work/xdg/veltrano, settings in $work/xdg-config/veltrano"
 echo "PASS"

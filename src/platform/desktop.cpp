@@ -4,9 +4,11 @@
 
 #include "platform/desktop.h"
 
+#include "platform/command_line.h"
 #include "platform/data_paths.h"
 #include "platform/desktop_display.h"
 #include "platform/desktop_signals.h"
+#include "platform/settings.h"
 
 #include <allegro/internal/aintern.h>
 #include <alsa/asoundlib.h>
@@ -51,27 +53,6 @@ void on_raw_key(int scancode)
 // ALSA's own complaints (no card, no device) are not for the player's terminal.
 void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 
-struct key_binding {
-    int button;     // joystick 0 button it presses
-    int scancodes[3];
-};
-
-// The handheld's buttons on the keyboard (0 ends a list).
-const key_binding KEY_BINDINGS[] = {
-    {0, {KEY_D, KEY_SPACE, KEY_ENTER}},       // B
-    {1, {KEY_S, KEY_ESC, KEY_BACKSPACE}},     // X
-    {2, {KEY_W, 0, 0}},                       // Y
-    {3, {KEY_A, 0, 0}},                       // A
-    {4, {KEY_R, KEY_LCONTROL, 0}},            // R
-    {5, {KEY_L, KEY_RCONTROL, 0}},            // L
-    {6, {KEY_TAB, 0, 0}},                     // Click
-};
-
-// A gamepad's buttons as Linux numbers them (south, east, west, north, left
-// and right shoulder, left stick press), put where the handheld has them:
-// B right, X bottom, Y top, A left.
-const int PAD_BUTTON_FOR[HANDHELD_BUTTONS] = {1, 0, 3, 2, 5, 4, 9};
-
 } // namespace
 
 void handheld_pad_state::write_to(JOYSTICK_INFO &info) const
@@ -92,21 +73,20 @@ void handheld_pad_state::write_to(JOYSTICK_INFO &info) const
     }
 }
 
-handheld_pad_state pad_state_from_keys(const volatile char *keys)
+handheld_pad_state pad_state_from_keys(const volatile char *keys, const control_map &controls)
 {
     handheld_pad_state state;
-    state.left = keys[KEY_LEFT] != 0;
-    state.right = keys[KEY_RIGHT] != 0;
-    state.up = keys[KEY_UP] != 0;
-    state.down = keys[KEY_DOWN] != 0;
-    for (const key_binding &binding : KEY_BINDINGS)
-        for (int code : binding.scancodes)
-            if (code && keys[code])
-                state.buttons[binding.button] = 1;
+    state.left = any_key_held(keys, controls.keys[CONTROL_LEFT]);
+    state.right = any_key_held(keys, controls.keys[CONTROL_RIGHT]);
+    state.up = any_key_held(keys, controls.keys[CONTROL_UP]);
+    state.down = any_key_held(keys, controls.keys[CONTROL_DOWN]);
+    for (int c = CONTROL_B; c <= CONTROL_CLICK; c++)
+        if (any_key_held(keys, controls.keys[c]))
+            state.buttons[control_button(c)] = 1;
     return state;
 }
 
-handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad)
+handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad, const control_map &controls)
 {
     handheld_pad_state state;
     // Any stick or hat of the pad steers; the handheld has only one.
@@ -121,9 +101,11 @@ handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad)
             state.down |= stick.axis[1].d2 != 0;
         }
     }
-    for (int i = 0; i < HANDHELD_BUTTONS; i++)
-        if (PAD_BUTTON_FOR[i] < pad.num_buttons && pad.button[PAD_BUTTON_FOR[i]].b)
+    for (int i = 0; i < HANDHELD_BUTTONS; i++) {
+        int number = controls.pad_button[i];
+        if (number >= 0 && number < pad.num_buttons && pad.button[number].b)
             state.buttons[i] = 1;
+    }
     return state;
 }
 
@@ -166,14 +148,14 @@ bool gamepad_record::install()
     return true;
 }
 
-handheld_pad_state gamepad_record::poll()
+handheld_pad_state gamepad_record::poll(const control_map &controls)
 {
     if (!found)
         return handheld_pad_state{};
     joy[0] = record;
     ::poll_joystick();
     record = joy[0];
-    return pad_state_from_gamepad(record);
+    return pad_state_from_gamepad(record, controls);
 }
 
 void gamepad_record::hand_back()
@@ -186,7 +168,13 @@ namespace {
 
 class desktop_platform : public platform_backend {
 public:
-    bool start_library() override { return start_allegro_noting_leave_signals(); }
+    bool start_library() override
+    {
+        if (!start_allegro_noting_leave_signals())
+            return false;
+        load_settings();
+        return true;
+    }
 
     void install_keyboard() override
     {
@@ -204,7 +192,7 @@ public:
 
     bool open_screen() override
     {
-        if (!display.open_window())
+        if (!display.open(settings.fullscreen, settings.scale))
             return false;
         set_close_button_callback(on_close_button);
         return true;
@@ -273,12 +261,13 @@ public:
         std::copy(key, key + KEY_MAX, keys);
         if (display_keys.enter_taken())
             keys[KEY_ENTER] = 0;
-        handheld_pad_state state = pad_state_from_keys(keys);
-        state |= gamepad.poll();
+        handheld_pad_state state = pad_state_from_keys(keys, settings.controls);
+        state |= gamepad.poll(settings.controls);
         state.write_to(joy[0]);
     }
 
-    bool key_down(int scancode) override { return key[scancode] != 0; }
+    // The duel's four keys are whichever keys the settings give them.
+    bool key_down(int scancode) override { return duel_key_held(key, settings.controls, scancode); }
 
     // A frame is shown no sooner than one period after the one before. The
     // deadline moves on by whole periods, so the pace does not drift; a game
@@ -330,6 +319,38 @@ public:
     }
 
 private:
+    // veltrano.cfg, written with every default where there is none yet; the
+    // command line's choices beat it for this run.
+    void load_settings()
+    {
+        settings_path = desktop_settings_path();
+        if (!settings_path.empty()) {
+            settings_reading reading = read_settings(settings_path);
+            for (const std::string &warning : reading.warnings)
+                std::fprintf(stderr, "veltrano: %s\n", warning.c_str());
+            settings = reading.settings;
+            std::string why;
+            std::string::size_type slash = settings_path.rfind('/');
+            if (reading.state == settings_file_state::missing &&
+                ((slash != std::string::npos && !make_folders(settings_path.substr(0, slash))) ||
+                 !write_settings_file(settings_path, default_settings_text(), why)))
+                std::fprintf(stderr, "veltrano: cannot write the default settings to %s%s%s\n",
+                             settings_path.c_str(), why.empty() ? "" : ": ", why.c_str());
+        }
+        if (desktop_options.fullscreen >= 0)
+            settings.fullscreen = desktop_options.fullscreen == 1;
+        if (desktop_options.scale > 0)
+            settings.scale = desktop_options.scale;
+    }
+
+    // The next start opens the way the player last switched to.
+    void remember_fullscreen()
+    {
+        std::string why;
+        if (!settings_path.empty() && !save_fullscreen_setting(settings_path, display.is_fullscreen(), why))
+            std::fprintf(stderr, "veltrano: fullscreen not kept in %s: %s\n", settings_path.c_str(), why.c_str());
+    }
+
     // F11 or Alt+Enter since the last look: window to fullscreen or back.
     void switch_display_if_asked()
     {
@@ -337,6 +358,7 @@ private:
         if (display_keys.take_toggle()) {
             display_keys.begin_switch();
             display.toggle_fullscreen();
+            remember_fullscreen();
             last_refresh = now = std::chrono::steady_clock::now();
             switch_settled = now + SWITCH_SETTLE_TIME;
             switching = true;
@@ -396,6 +418,8 @@ private:
             throw game_left{};
     }
 
+    game_settings settings;      // the settings file's and the command line's choices
+    std::string settings_path;   // veltrano.cfg where this run reads and keeps it; "" for none
     desktop_display display;     // the window or the whole display, showing the handheld screen scaled
     gamepad_record gamepad;      // a real pad, where one was found, OR'ed into joystick 0
     std::chrono::steady_clock::time_point last_refresh{};

@@ -1,9 +1,8 @@
 #pragma once
 // Pieces of the desktop back end that can be checked without a window.
 
+#include "platform/controls.h"
 #include "platform/platform.h"
-
-constexpr int HANDHELD_BUTTONS = 7;
 
 // What the handheld's pad and seven buttons show at one poll.
 struct handheld_pad_state {
@@ -20,11 +19,12 @@ struct handheld_pad_state {
     void write_to(JOYSTICK_INFO &info) const;
 };
 
-// The keyboard map: arrows for the pad; D/Space/Enter B, S/Escape/Backspace X,
-// W Y, A A, R/Left Ctrl R, L/Right Ctrl L, Tab Click.
-handheld_pad_state pad_state_from_keys(const volatile char *keys);
-// A real gamepad with its face buttons in the handheld's places.
-handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad);
+// The keyboard through a control map (by default: arrows for the pad;
+// D/Space/Enter B, S/Escape/Backspace X, W Y, A A, R/Left Ctrl R, L/Right Ctrl L, Tab Click).
+handheld_pad_state pad_state_from_keys(const volatile char *keys, const control_map &controls = default_controls());
+// A real gamepad, its buttons numbered by the control map (by default its face
+// buttons in the handheld's places).
+handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad, const control_map &controls = default_controls());
 
 // A gamepad behind joystick 0. Between polls joy[0] shows the handheld (one
 // stick, seven buttons, names of our own); the joystick driver's own record of
@@ -38,8 +38,9 @@ class gamepad_record {
 public:
     // Installs the joystick driver; true when it found a pad.
     bool install();
-    // What the pad's sticks and buttons show now, polled by the driver.
-    handheld_pad_state poll();
+    // What the pad's sticks and buttons show now, polled by the driver, its
+    // buttons numbered by the control map.
+    handheld_pad_state poll(const control_map &controls = default_controls());
     // Puts the driver's record back into joy[0]; the handheld view is gone.
     void hand_back();
 

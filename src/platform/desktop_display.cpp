@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -78,11 +79,21 @@ bool ask_frame_extents(Display *x, long extents[4])
 
 } // namespace
 
-int window_scale(const desktop_area &area)
+int window_scale(const desktop_area &area, int limit)
 {
     if (area.work_w <= 0 || area.work_h <= 0)
-        return largest_scale(area.display_w, area.display_h, MAX_WINDOW_SCALE);
-    return largest_scale(area.work_w - area.frame_w, area.work_h - area.frame_h, MAX_WINDOW_SCALE);
+        return largest_scale(area.display_w, area.display_h, limit);
+    return largest_scale(area.work_w - area.frame_w, area.work_h - area.frame_h, limit);
+}
+
+int chosen_window_scale(const desktop_area &area, int asked, bool &capped)
+{
+    capped = false;
+    if (asked <= 0)
+        return window_scale(area);
+    int fits = window_scale(area, asked);
+    capped = fits < asked;
+    return fits;
 }
 
 int fullscreen_scale(int width, int height)
@@ -177,7 +188,7 @@ bool fullscreen_keys::take_toggle()
     return toggles.exchange(0) % 2 == 1;
 }
 
-bool desktop_display::open_window()
+bool desktop_display::open(bool full, int asked_scale)
 {
     set_color_depth(8);
     int display_w = 0, display_h = 0;
@@ -185,8 +196,13 @@ bool desktop_display::open_window()
         display_w = HANDHELD_SCREEN_W;
         display_h = HANDHELD_SCREEN_H;
     }
-    window_scale_chosen = window_scale(query_desktop_area(display_w, display_h));
-    if (!set_mode(false)) {
+    bool capped;
+    window_scale_chosen = chosen_window_scale(query_desktop_area(display_w, display_h), asked_scale, capped);
+    if (capped)
+        std::fprintf(stderr, "veltrano: a window %d times as big does not fit the desktop; it is %d times as big\n",
+                     asked_scale, window_scale_chosen);
+    // Where fullscreen cannot be had, the game starts in its window.
+    if (!(full && set_mode(true)) && !set_mode(false)) {
         window_scale_chosen = 1;
         if (!set_mode(false))
             return false;

@@ -17,9 +17,12 @@ struct desktop_area {
     int frame_w, frame_h;       // what the window manager's frame adds: borders, title bar
 };
 
-// Largest whole scale, 1 to 4, whose window and frame fit the work area (the
-// whole display, frameless, where there is no window manager).
-int window_scale(const desktop_area &area);
+// Largest whole scale, 1 to `limit`, whose window and frame fit the work area
+// (the whole display, frameless, where there is no window manager).
+int window_scale(const desktop_area &area, int limit = MAX_WINDOW_SCALE);
+// The window's scale for a scale asked for (0: the largest that fits, up to
+// 4); more than fits is capped, and `capped` says so.
+int chosen_window_scale(const desktop_area &area, int asked, bool &capped);
 // Largest whole scale, at least 1, at which 320x240 fits a w x h display.
 int fullscreen_scale(int width, int height);
 // Asks the X server for the work area and the frame a window gets, for a
@@ -63,8 +66,9 @@ void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
 // 320x240 bitmap the game draws on; this holds the real display bitmap.
 class desktop_display {
 public:
-    // Opens the window at start, as big as the work area allows.
-    bool open_window();
+    // Opens the display at start: fullscreen, or the window `asked_scale`
+    // times as big (0: as big as the work area allows, up to 4).
+    bool open(bool full, int asked_scale);
     // Window to fullscreen and back; what is on screen and the palette stay.
     void toggle_fullscreen();
     // Copies the handheld screen, scaled and centred, to the display.

@@ -1,0 +1,65 @@
+#pragma once
+// The desktop's controls: the keys that stand for the handheld's pad and
+// buttons, the gamepad button for each handheld button, and the keys of the
+// duel's shield and laser. The settings file can change every one of them;
+// the game keeps seeing joystick 0 and the duel's four keys as always.
+
+#include <string>
+#include <vector>
+
+// The handheld's buttons: B X Y A R L Click, joystick 0's buttons 0 to 6.
+constexpr int HANDHELD_BUTTONS = 7;
+
+// Every control that keys can be bound to, in the order of the [keys] section.
+enum control_id {
+    CONTROL_UP, CONTROL_DOWN, CONTROL_LEFT, CONTROL_RIGHT,   // the pad
+    CONTROL_B, CONTROL_X, CONTROL_Y, CONTROL_A, CONTROL_R, CONTROL_L, CONTROL_CLICK,   // buttons 0 to 6
+    CONTROL_SHIELD_1, CONTROL_LASER_1, CONTROL_SHIELD_2, CONTROL_LASER_2,   // the duel's own keys
+    CONTROL_COUNT
+};
+
+// The handheld button of a button control (0 to 6), else -1.
+int control_button(int control);
+// The setting's name of a control in [keys] and [gamepad]: "up", "b", "laser_1".
+const char *control_name(int control);
+// The control a setting's name stands for (case ignored), or -1.
+int control_named(const std::string &name);
+
+// Highest gamepad button number a setting may name (the joystick driver's 32 buttons).
+constexpr int MAX_PAD_BUTTON = 31;
+
+// Who presses what on the desktop.
+struct control_map {
+    std::vector<int> keys[CONTROL_COUNT];   // Allegro KEY_* codes of each control
+    int pad_button[HANDHELD_BUTTONS];       // gamepad button number of each handheld button
+};
+
+// The map the game has without a settings file.
+const control_map &default_controls();
+
+// A key's name as the README writes it ("Right Shift", "K", "Pad Enter"), or
+// nullptr for a key without one.
+const char *key_name(int code);
+// The key of a name, case and surrounding spaces ignored; -1 for none.
+int key_named(const std::string &name);
+// A list of keys as a setting writes it: "D, Space, Enter".
+std::string key_list_text(const std::vector<int> &codes);
+
+// The keys that have names, in the README's order: {code, name}.
+struct named_key {
+    int code;            // Allegro KEY_* code
+    const char *name;    // its name in the settings file
+};
+extern const named_key NAMED_KEYS[];
+extern const int NAMED_KEY_COUNT;
+
+// F11 switches the display and is nobody's control.
+bool key_is_reserved(int code);
+
+// Whether any of the keys is held in a `key` array.
+bool any_key_held(const volatile char *keys, const std::vector<int> &codes);
+
+// The duel asks for its four keys by their default codes (Delete, Right
+// Shift, 1, 2); this is whether the control standing for that key is held.
+// Any other code is read as it is.
+bool duel_key_held(const volatile char *keys, const control_map &controls, int scancode);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The display settings in the real window under Xvfb (1024x768, no window
+# manager):
+#  1. the first start writes veltrano.cfg with every default; F11 switches to
+#     fullscreen and writes fullscreen = yes into it, keeping every other line
+#     (also one the player added while the game ran);
+#  2. the next start opens in fullscreen (1024x768); F11 brings the 960x720
+#     window back and writes fullscreen = no;
+#  3. --window --scale 2 beat fullscreen = yes in the file: a 640x480 window;
+#  4. --fullscreen beats fullscreen = no, and --scale 9 is capped to 3 with one
+#     line saying so (the window it comes back to is 960x720).
+# Usage: desktop_display_settings.sh <game folder>
+set -u
+game_dir=$(cd "$1" && pwd)
+. "$(dirname "$0")/desktop_lib.sh"
+
+# The shown top-level windows' sizes, "<width>x<height> " each.
+shown_sizes() {
+    local id
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        xwininfo -id "$id" 2>/dev/null | awk '
+            /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State: IsViewable/ { shown = 1 }
+            END { if (shown) printf "%s ", w "x" h }'
+    done
+}
+expect_window() { # <width>x<height> what
+    local shown
+    for _ in $(seq 30); do
+        shown=$(shown_sizes)
+        [ "$shown" = "$1 " ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the shown windows are '$shown', expected $1"
+}
+toggle_f11() { xdotool keydown F11; sleep 0.15; xdotool keyup F11; sleep 0.5; }
+# The game as a player starts it from its folder, with these options.
+run_game() { start_in "$work" ./veltrano "$@"; }
+cfg=$work/veltrano.cfg
+
+start_xvfb
+cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
+
+# 1. No file yet: the defaults are written, and F11 keeps the switch in it.
+run_game
+expect_window 960x720 "first start"
+[ -f "$cfg" ] || fail "no veltrano.cfg after the first start"
+for line in '[display]' 'fullscreen = no' 'scale = auto' '[keys]' 'b = D, Space, Enter' 'laser_1 = Right Shift' \
+            '[gamepad]' 'b = 1'; do
+    grep -qxF "$line" "$cfg" || fail "the default file lacks '$line'"
+done
+echo '# the player wrote this while the game ran' >>"$cfg"
+cp "$cfg" "$work/before.cfg"
+toggle_f11
+expect_window 1024x768 "F11"
+changes=$(diff "$work/before.cfg" "$cfg" | grep '^[<>]' | tr '\n' '|')
+[ "$changes" = "< fullscreen = no|> fullscreen = yes|" ] || fail "F11 changed the file so: $changes"
+ls "$work" | grep -q '\.tmp$' && fail "a temporary file stayed behind"
+stop_game
+echo "first start: the default file; F11 wrote fullscreen = yes and kept every other line"
+
+# 2. The next start opens the way the player left it.
+run_game
+expect_window 1024x768 "the start after F11"
+toggle_f11
+expect_window 960x720 "F11 back to the window"
+grep -qxF 'fullscreen = no' "$cfg" || fail "F11 back did not write fullscreen = no"
+stop_game
+echo "second start: fullscreen at once; F11 back to the window, fullscreen = no"
+
+# 3. and 4. Options beat the file, for one run only.
+sed -i 's/^fullscreen = no$/fullscreen = yes/' "$cfg"
+cp "$cfg" "$work/options.cfg"
+run_game --window --scale 2
+expect_window 640x480 "--window --scale 2 with fullscreen = yes in the file"
+stop_game
+sed -i 's/^fullscreen = yes$/fullscreen = no/' "$cfg"
+run_game --fullscreen --scale 9
+expect_window 1024x768 "--fullscreen with fullscreen = no in the file"
+capped=$(grep -c 'times as big' "$work/out.log")
+[ "$capped" = 1 ] && grep -q 'window 9 times as big does not fit the desktop; it is 3 times' "$work/out.log" ||
+    fail "--scale 9 not capped in one line: $(cat "$work/out.log")"
+toggle_f11
+expect_window 960x720 "back from --fullscreen, --scale 9 capped to 3"
+stop_game
+echo "options: --window --scale 2 is 640x480, --fullscreen beats the file, --scale 9 is capped to 3"
+echo "PASS"

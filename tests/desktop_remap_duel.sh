@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A duel with remapped keys in the real window under Xvfb: the second player
+# on an AZERTY keyboard (y = Z, a = Q in [keys]) and the first player's shield
+# on K. In a "Techno" duel W and A no longer move the second ship, Z and Q
+# fly it up and left; once the shield is charged Delete no longer raises it,
+# K does; D S Z Q held together (B X Y A) leave the duel.
+# Usage: desktop_remap_duel.sh <game folder>
+set -u
+game_dir=$(cd "$1" && pwd)
+. "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_duel_lib.sh"
+
+printf '[keys]\n# AZERTY\ny = Z\na = Q\nshield_1 = K\n' >"$work/veltrano.cfg"
+start_xvfb
+start_game "$game_dir"
+boot_to_main_menu
+start_duel 2      # "Techno"
+fight_start=$(date +%s)
+sleep 0.5
+
+# The right half of the arena: the panels of a "Techno" duel use the colour as well.
+second_ship() { ship_box "$1" $SECOND_SHIP 480 60 480 600; }
+shot arena
+read -r w h x0 y0 <<<"$(second_ship arena)"
+hold 0.5 w a
+shot old_keys
+read -r w h x1 y1 <<<"$(second_ship old_keys)"
+echo "second ship: ($x0, $y0), after W A ($x1, $y1)"
+[ $((x1 - x0)) -le 6 ] && [ $((x0 - x1)) -le 6 ] && [ $((y1 - y0)) -le 6 ] && [ $((y0 - y1)) -le 6 ] ||
+    fail "W and A still move the second ship"
+hold 1 z q
+shot new_keys
+read -r w h x2 y2 <<<"$(second_ship new_keys)"
+echo "after Z Q: ($x2, $y2)"
+[ $((x1 - x2)) -ge 30 ] && [ $((y1 - y2)) -ge 30 ] || fail "Z and Q did not fly the second ship up and left"
+
+# The shield charges one unit a second up to 16.
+while [ $(($(date +%s) - fight_start)) -lt 18 ]; do sleep 0.5; done
+tap Delete
+sleep 0.3
+shot delete
+[ "$(colour_count "$work/delete.png" "$FIRST_SHIELD")" = 0 ] || fail "Delete still raises the first player's shield"
+tap k
+sleep 0.3
+shot k
+shielded=$(colour_count "$work/k.png" "$FIRST_SHIELD")
+[ "$shielded" -ge 9 ] || fail "K did not raise the first player's shield ($shielded pixels)"
+echo "shield: Delete does nothing, K raises it ($shielded pixels of the shielded sprite)"
+
+# B X Y A held together: D S Z Q now.
+hold 0.5 d s z q
+sleep 1
+shot back
+[ "$(main_colour back 0 0 960 720)" = "$(main_colour menu 0 0 960 720)" ] || fail "D S Z Q did not leave the duel"
+press Down
+press Down
+press Return
+wait_game
+[ "$status" = 0 ] || fail "after \"Ende\": $status"
+echo "PASS"
