@@ -32,3 +32,8 @@ bool desktop_choose_folders();
 // Where the desktop back end reads a data file (veltrano.dat, tbild.pcx,
 // patches.dat): in the installed data folder, or the bare name.
 std::string desktop_data_path(const char *name);
+
+// Makes the data folder absolute when the game runs from its own folder (the
+// current directory then), so that the game files are still found after the
+// current directory changes.
+void desktop_pin_data_folder();

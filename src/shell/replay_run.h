@@ -1,0 +1,14 @@
+#pragma once
+// The program as a recorder of the run it plays, or as the replay of one.
+
+#include <string>
+
+// Plays as usual and records the run into `file`; at the end prints the
+// run's summary line. Returns the exit status.
+int record_run(const std::string &file);
+
+// Plays `file` back: in the window at the normal pace, or (`fast`) headless
+// as fast as it goes. Prints the summary line and whether it matched the
+// recording (and `check_digest`, when given). Exit status 1 for a bad file
+// or a mismatch, 0 when it matched.
+int replay_run(const std::string &file, bool fast, const std::string &check_digest);
