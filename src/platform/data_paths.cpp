@@ -16,6 +16,8 @@
 
 // The installed data folder with a trailing '/', or "" while the game runs from its own folder.
 static std::string data_folder;
+// The settings file: beside the saves in the game's own folder, in the per-user settings folder when installed.
+static std::string settings_file = "veltrano.cfg";
 
 static bool is_absolute(const char *path)
 {
@@ -52,6 +54,15 @@ std::string user_folder_from(const char *xdg_data_home, const char *home)
     return "";
 }
 
+std::string config_folder_from(const char *xdg_config_home, const char *home)
+{
+    if (is_absolute(xdg_config_home))
+        return without_trailing_slashes(xdg_config_home) + "/veltrano";
+    if (is_absolute(home))
+        return without_trailing_slashes(home) + "/.config/veltrano";
+    return "";
+}
+
 std::string installed_data_folder(const std::string &exe_path, const std::string &data_from_bin)
 {
     std::string folder = data_from_bin;
@@ -84,14 +95,40 @@ bool make_folders(const std::string &folder)
     return true;
 }
 
-bool desktop_choose_folders()
+// The installed data folder of this program, or "" when it runs from its own folder.
+static std::string own_installed_data_folder()
 {
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length <= 0)
-        return true;   // the program cannot see where it is: run in the current directory
+        return "";   // the program cannot see where it is: run in the current directory
     exe[length] = '\0';
-    std::string data = installed_data_folder(exe, VELTRANO_DATA_FROM_BIN);
+    return installed_data_folder(exe, VELTRANO_DATA_FROM_BIN);
+}
+
+std::string desktop_places_text()
+{
+    std::string data = own_installed_data_folder();
+    if (data.empty()) {
+        char here[PATH_MAX];
+        std::string folder = getcwd(here, sizeof here) ? here : ".";
+        return "  the game's data, settings (veltrano.cfg), saves (slot1.dat ... slot5.dat)\n"
+               "  and log (log.txt) are in the current folder, " + folder + "\n";
+    }
+    std::string user = user_folder_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    std::string config = config_folder_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (user.empty())
+        user = "(none: HOME is not set)";
+    std::string settings = config.empty() ? "(none: HOME is not set)" : config + "/veltrano.cfg";
+    return "  settings  " + settings + "\n"
+           "  saves     " + user + "/slot1.dat ... slot5.dat\n"
+           "  log       " + user + "/log.txt\n"
+           "  data      " + data + "\n";
+}
+
+bool desktop_choose_folders()
+{
+    std::string data = own_installed_data_folder();
     if (data.empty())
         return true;
 
@@ -106,7 +143,15 @@ bool desktop_choose_folders()
         return false;
     }
     data_folder = data + "/";
+    // Without a settings folder the game plays with the default settings.
+    std::string config = config_folder_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    settings_file = config.empty() ? "" : config + "/veltrano.cfg";
     return true;
+}
+
+std::string desktop_settings_path()
+{
+    return settings_file;
 }
 
 std::string desktop_data_path(const char *name)

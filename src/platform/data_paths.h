@@ -14,6 +14,10 @@
 // "" when neither gives a folder.
 std::string user_folder_from(const char *xdg_data_home, const char *home);
 
+// The per-user settings folder, "$XDG_CONFIG_HOME/veltrano" or
+// "$HOME/.config/veltrano", by the same rules; "" when neither gives one.
+std::string config_folder_from(const char *xdg_config_home, const char *home);
+
 // The installed data folder of an executable at `exe_path`: the folder
 // `data_from_bin` (relative to the executable's folder, or absolute) when it
 // holds veltrano.dat, else "".
@@ -37,3 +41,12 @@ std::string desktop_data_path(const char *name);
 // current directory then), so that the game files are still found after the
 // current directory changes.
 void desktop_pin_data_folder();
+
+// The settings file, veltrano.cfg: in the current folder while the game runs
+// from its own folder, in the per-user settings folder when installed ("" when
+// there is none). Decided by desktop_choose_folders.
+std::string desktop_settings_path();
+
+// Where the data, settings, saves and log are, a few lines for --help; works
+// it out without making or changing anything.
+std::string desktop_places_text();

@@ -1,0 +1,189 @@
+// The command line: a table of options and the one pass that reads it.
+
+#include "platform/command_line.h"
+
+#include "platform/data_paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "0.0.0"
+#endif
+
+command_options desktop_options;
+
+namespace {
+
+// A larger --scale than this is taken as this; the window is capped to the desktop anyway.
+constexpr long SCALE_ASKED_LIMIT = 10000;
+
+bool set_help(command_options &options, const char *, std::string &)
+{
+    options.help = true;
+    return true;
+}
+
+bool set_version(command_options &options, const char *, std::string &)
+{
+    options.version = true;
+    return true;
+}
+
+bool set_fullscreen(command_options &options, const char *, std::string &)
+{
+    options.fullscreen = 1;
+    return true;
+}
+
+bool set_window(command_options &options, const char *, std::string &)
+{
+    options.fullscreen = 0;
+    return true;
+}
+
+bool set_scale(command_options &options, const char *argument, std::string &problem)
+{
+    // Digits only: no sign, no spaces, no "2x".
+    bool digits = argument[0] != '\0';
+    for (const char *c = argument; *c; c++)
+        digits = digits && *c >= '0' && *c <= '9';
+    errno = 0;
+    long value = digits ? std::strtol(argument, nullptr, 10) : 0;
+    if (errno == ERANGE)
+        value = SCALE_ASKED_LIMIT;
+    if (!digits || value < 1) {
+        problem = "--scale needs a whole number from 1 up, not '" + std::string(argument) + "'";
+        return false;
+    }
+    options.scale = static_cast<int>(value < SCALE_ASKED_LIMIT ? value : SCALE_ASKED_LIMIT);
+    return true;
+}
+
+} // namespace
+
+const option_entry COMMAND_OPTIONS[] = {
+    {"--help", "-h", nullptr, "show this help and leave", set_help},
+    {"--version", nullptr, nullptr, "show the version and leave", set_version},
+    {"--fullscreen", nullptr, nullptr, "start in fullscreen", set_fullscreen},
+    {"--window", nullptr, nullptr, "start in a window", set_window},
+    {"--scale", nullptr, "N", "enlarge the window N times (at most what fits the desktop)", set_scale},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+namespace {
+
+const option_entry *find_option(const std::string &name)
+{
+    for (const option_entry *entry = COMMAND_OPTIONS; entry->name; entry++)
+        if (name == entry->name || (entry->short_name && name == entry->short_name))
+            return entry;
+    return nullptr;
+}
+
+std::string not_understood(const std::string &what)
+{
+    return "veltrano: " + what + "; see 'veltrano --help'\n";
+}
+
+} // namespace
+
+command_outcome parse_command_line(int argc, const char *const *argv, command_options &options,
+                                   std::string &message)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string word = argv[i];
+        std::string name = word;
+        const char *argument = nullptr;
+        // "--scale=2" as well as "--scale 2".
+        std::string::size_type equals = word.find('=');
+        if (word.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            name = word.substr(0, equals);
+            argument = argv[i] + equals + 1;
+        }
+        const option_entry *entry = word.size() > 1 && word[0] == '-' ? find_option(name) : nullptr;
+        if (!entry) {
+            message = not_understood(word[0] == '-' ? "unknown option '" + word + "'"
+                                                    : "unexpected argument '" + word + "'");
+            return command_outcome::leave_usage;
+        }
+        if (!entry->argument && argument) {
+            message = not_understood(name + " takes no value");
+            return command_outcome::leave_usage;
+        }
+        if (entry->argument && !argument) {
+            if (i + 1 >= argc) {
+                message = not_understood(name + " needs " + entry->argument);
+                return command_outcome::leave_usage;
+            }
+            argument = argv[++i];
+        }
+        std::string problem;
+        if (!entry->apply(options, argument ? argument : "", problem)) {
+            message = not_understood(problem);
+            return command_outcome::leave_usage;
+        }
+    }
+    if (options.help) {
+        message = usage_text(desktop_places_text());
+        return command_outcome::leave_ok;
+    }
+    if (options.version) {
+        message = version_line() + "\n";
+        return command_outcome::leave_ok;
+    }
+    return command_outcome::play;
+}
+
+std::string version_line()
+{
+    return std::string("veltrano ") + VELTRANO_VERSION;
+}
+
+std::string usage_text(const std::string &places)
+{
+    std::string text = "Usage: veltrano [OPTION]...\n"
+                       "A space shooter with German screen texts: a campaign and a duel for two players.\n"
+                       "\nOptions:\n";
+    for (const option_entry *entry = COMMAND_OPTIONS; entry->name; entry++) {
+        std::string names = entry->short_name ? std::string(entry->short_name) + ", " : "    ";
+        names += entry->name;
+        if (entry->argument)
+            names += std::string(" ") + entry->argument;
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-20s %s\n", names.c_str(), entry->help);
+        text += line;
+    }
+    text += "Options beat the settings file for the run.\n"
+            "\nControls (the defaults; the settings file changes them):\n"
+            "  pad: arrow keys      B: D, Space, Enter    X: S, Escape, Backspace\n"
+            "  Y: W    A: A         R: R, Left Ctrl       L: L, Right Ctrl     pad click: Tab\n"
+            "  Menus: B confirms, X goes back. Duel: the first player steers with the pad and\n"
+            "  fires with L; the second steers with B X Y A and fires with R; shield and laser\n"
+            "  on Delete and Right Shift (first player), 1 and 2 (second). B X Y A held\n"
+            "  together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
+            "\nFiles:\n";
+    text += places;
+    return text;
+}
+
+bool desktop_read_command_line(int argc, const char *const *argv, int &status)
+{
+    std::string message;
+    switch (parse_command_line(argc, argv, desktop_options, message)) {
+    case command_outcome::play:
+        return true;
+    case command_outcome::leave_ok:
+        std::fputs(message.c_str(), stdout);
+        status = std::fflush(stdout) == 0 ? 0 : 1;
+        return false;
+    case command_outcome::leave_usage:
+        std::fputs(message.c_str(), stderr);
+        status = 2;
+        return false;
+    }
+    status = 2;
+    return false;
+}

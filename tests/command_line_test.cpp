@@ -1,0 +1,115 @@
+// The desktop program's command line, read into its options record.
+
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct parsed {
+    command_outcome outcome;
+    command_options options;
+    std::string message;
+};
+
+parsed parse(std::vector<const char *> words)
+{
+    words.insert(words.begin(), "veltrano");
+    parsed result;
+    result.outcome = parse_command_line(static_cast<int>(words.size()), words.data(), result.options, result.message);
+    return result;
+}
+
+TEST(command_line, options_and_their_combinations)
+{
+    struct row {
+        std::vector<const char *> words;
+        int fullscreen;   // -1: left to the settings file
+        int scale;        // 0: left to the settings file
+    };
+    const row rows[] = {
+        {{}, -1, 0},
+        {{"--fullscreen"}, 1, 0},
+        {{"--window"}, 0, 0},
+        {{"--scale", "2"}, -1, 2},
+        {{"--scale=3"}, -1, 3},
+        {{"--scale", "1"}, -1, 1},
+        // More than any desktop holds is kept for the window to cap, with its line.
+        {{"--scale", "99"}, -1, 99},
+        {{"--scale", "99999999999999999999999"}, -1, 10000},
+        {{"--fullscreen", "--scale", "2"}, 1, 2},
+        // The last of two choices counts.
+        {{"--fullscreen", "--window"}, 0, 0},
+        {{"--window", "--fullscreen"}, 1, 0},
+        {{"--scale", "4", "--scale", "2"}, -1, 2},
+    };
+    for (const row &r : rows) {
+        parsed p = parse(r.words);
+        std::string what = r.words.empty() ? "(none)" : r.words[0];
+        EXPECT_EQ(p.outcome, command_outcome::play) << what;
+        EXPECT_EQ(p.options.fullscreen, r.fullscreen) << what;
+        EXPECT_EQ(p.options.scale, r.scale) << what;
+        EXPECT_EQ(p.message, "") << what;
+    }
+}
+
+TEST(command_line, help_and_version_leave_with_their_text)
+{
+    for (const char *help : {"-h", "--help"}) {
+        parsed p = parse({"--fullscreen", help, "--scale", "2"});
+        EXPECT_EQ(p.outcome, command_outcome::leave_ok) << help;
+        EXPECT_EQ(p.message.rfind("Usage: veltrano", 0), 0u) << p.message;
+        // Every option has its line, and the files and controls are named.
+        for (const char *word : {"--help", "--version", "--fullscreen", "--window", "--scale N", "veltrano.cfg",
+                                 "slot1.dat", "log.txt", "Space", "Right Shift", "F11"})
+            EXPECT_NE(p.message.find(word), std::string::npos) << word;
+    }
+    parsed v = parse({"--version"});
+    EXPECT_EQ(v.outcome, command_outcome::leave_ok);
+    EXPECT_EQ(v.message, "veltrano 1.0.0\n");
+    // Help wins over version when both are asked for.
+    EXPECT_EQ(parse({"--version", "-h"}).message.rfind("Usage:", 0), 0u);
+}
+
+TEST(command_line, anything_else_is_one_line_naming_it_and_pointing_to_help)
+{
+    struct row {
+        std::vector<const char *> words;
+        const char *named;   // what the line must name
+    };
+    const row rows[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"-x"}, "'-x'"},
+        {{"-"}, "'-'"},
+        {{"--"}, "'--'"},
+        {{"play"}, "'play'"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--scale"}, "--scale needs N"},
+        {{"--scale", "0"}, "'0'"},
+        {{"--scale", "-2"}, "'-2'"},
+        {{"--scale", "2x"}, "'2x'"},
+        {{"--scale", ""}, "''"},
+        {{"--scale="}, "''"},
+        {{"--scale", " 2"}, "' 2'"},
+        {{"--SCALE", "2"}, "'--SCALE'"},
+        {{"-help"}, "'-help'"},
+        // A mistake anywhere counts, even beside --help.
+        {{"--help", "--bogus"}, "'--bogus'"},
+        {{"--window", "extra"}, "'extra'"},
+    };
+    for (const row &r : rows) {
+        parsed p = parse(r.words);
+        std::string what = r.words[0];
+        EXPECT_EQ(p.outcome, command_outcome::leave_usage) << what;
+        EXPECT_NE(p.message.find(r.named), std::string::npos) << what << ": " << p.message;
+        EXPECT_NE(p.message.find("--help"), std::string::npos) << what << ": " << p.message;
+        EXPECT_EQ(p.message.find('\n'), p.message.size() - 1) << what << ": not one line: " << p.message;
+        EXPECT_EQ(p.message.rfind("veltrano: ", 0), 0u) << p.message;
+    }
+}
+
+} // namespace
