@@ -208,7 +208,7 @@ bool decode(reader &in, replay_record &r)
     if (!in.fixed(r.digest, 8))
         return false;
     if (in.left() > 0)
-        return in.fail(std::to_string(in.left()) + " bytes after the digest");
+        return in.fail("bytes after the digest (" + std::to_string(in.left()) + ")");
     return true;
 }
 

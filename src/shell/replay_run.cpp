@@ -30,7 +30,8 @@ std::string slot_name(int slot)
     return "slot" + std::to_string(slot) + ".dat";
 }
 
-// The first bytes of each slot file in the current folder, as the game will read them.
+} // namespace
+
 void take_slot_files(replay_record &record)
 {
     for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
@@ -58,6 +59,8 @@ bool write_slot_files(const replay_record &record)
     }
     return true;
 }
+
+namespace {
 
 bool read_file(const std::string &path, std::string &bytes)
 {

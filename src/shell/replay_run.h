@@ -3,6 +3,14 @@
 
 #include <string>
 
+struct replay_record;
+
+// Puts the first bytes of each slot file of the current folder into the
+// recording, as the game will read them.
+void take_slot_files(replay_record &record);
+// Writes the recording's slot files into the current folder.
+bool write_slot_files(const replay_record &record);
+
 // Plays as usual and records the run into `file`; at the end prints the
 // run's summary line. Returns the exit status.
 int record_run(const std::string &file);
