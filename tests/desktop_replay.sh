@@ -69,9 +69,14 @@ wrong=${wrong:1}${digest:15}
 [ $? = 1 ] || fail "--check with another digest did not end with status 1"
 grep -q "not $wrong" "$work/check.err" || fail "--check's complaint: $(cat "$work/check.err")"
 
-# In the window at the normal pace; what the keyboard does is ignored.
+# In the window at the normal pace; what the keyboard does is ignored, but
+# F11 still switches to fullscreen and back.
 start_in "$work" ./veltrano --replay run.vrp
-sleep 17
+sleep 3
+press F11
+sleep 1
+press F11
+sleep 13
 press r
 press Escape
 press Down

@@ -149,10 +149,24 @@ void recording_backend::call_begins()
     published.store(pack(position));
 }
 
+void recording_backend::stop_ticks()
+{
+    std::lock_guard<std::mutex> lock(ticks_mutex);
+    ticks_stopped = true;
+}
+
+void recording_backend::stop_library()
+{
+    // The state the run ended in is taken as the library stops: no tick may change it meanwhile.
+    stop_ticks();
+    counting_backend::stop_library();
+}
+
 void recording_backend::call_left()
 {
     if (left || finished)
         return;
+    stop_ticks();
     left = true;
     record.ending = replay_ending::LEFT;
     record.end = position;
@@ -162,6 +176,7 @@ void recording_backend::finish(uint64_t digest)
 {
     if (finished.exchange(true))
         return;
+    stop_ticks();
     if (!left) {
         record.ending = replay_ending::FINISHED;
         record.end = position;
@@ -237,14 +252,12 @@ void recording_backend::tick_trampoline()
 // On the timer thread: the game's tick, and the call it ran after.
 void recording_backend::tick()
 {
-    if (finished)
-        return;
+    std::lock_guard<std::mutex> lock(ticks_mutex);
     void (*callback)() = tick_callback.load();
-    if (!callback)
+    if (ticks_stopped || !callback)
         return;
     replay_position at = unpack(published.load());
     callback();
-    std::lock_guard<std::mutex> lock(ticks_mutex);
     record.ticks.push_back(at);
 }
 

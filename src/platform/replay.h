@@ -113,19 +113,23 @@ public:
     void install_int(void (*callback)(), int ms) override;
     void remove_int(void (*callback)()) override;
     void seed_random() override;
+    void stop_library() override;
 
 private:
     void call_begins() override;
     void call_left() override;
     static void tick_trampoline();
     void tick();
+    // From here on the timer runs no more ticks (the run is over).
+    void stop_ticks();
 
     unsigned weapon_keys = 0;                       // the weapon key bits sampled at the last poll
     bool left = false;                              // the wrapped back end ended the run
     std::atomic<void (*)()> tick_callback{nullptr}; // the game's energy tick, run by the trampoline
     std::atomic<uint64_t> published{0};             // `position` packed for the timer thread
-    std::atomic<bool> finished{false};              // no more ticks are run or kept
-    std::mutex ticks_mutex;                         // guards record.ticks against the timer thread
+    std::atomic<bool> finished{false};              // the recording is closed
+    bool ticks_stopped = false;                     // the run is over: the timer runs no more ticks
+    std::mutex ticks_mutex;                         // guards record.ticks and ticks_stopped; held through a tick
 };
 
 class replaying_backend : public counting_backend {
