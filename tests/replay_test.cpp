@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -208,6 +209,48 @@ TEST(replay_file, digests_are_sixteen_hexadecimal_digits)
     EXPECT_EQ(d, 0x00ab00000000cd01ull);
     for (const char *bad : {"", "00ab00000000cd0", "00ab00000000cd011", "00ab00000000cd0g"})
         EXPECT_FALSE(parse_digest(bad, d)) << bad;
+}
+
+} // namespace
+
+#include "platform/command_line.h"
+
+namespace {
+
+struct replay_command {
+    std::vector<const char *> words;
+    command_outcome outcome;
+    const char *message_part;   // in the message when not played
+};
+
+const replay_command REPLAY_COMMANDS[] = {
+    {{"--replay", "a.vrp", "--fast", "--check", "00112233445566ff"}, command_outcome::play, ""},
+    {{"--record=b.vrp"}, command_outcome::play, ""},
+    {{"--fast"}, command_outcome::leave_usage, "--fast goes only with --replay"},
+    {{"--check", "00112233445566ff"}, command_outcome::leave_usage, "--check goes only with --replay"},
+    {{"--replay", "a.vrp", "--record", "b.vrp"}, command_outcome::leave_usage, "cannot be used together"},
+    {{"--replay", "a.vrp", "--check", "0011"}, command_outcome::leave_usage, "16 hexadecimal digits, not '0011'"},
+    {{"--replay"}, command_outcome::leave_usage, "--replay needs FILE"},
+};
+
+TEST(replay_command_line, the_replay_options_and_what_goes_with_what)
+{
+    for (const replay_command &c : REPLAY_COMMANDS) {
+        std::vector<const char *> argv = {"veltrano"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        command_options options;
+        std::string message;
+        EXPECT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), options, message), c.outcome)
+            << c.words[0] << " " << message;
+        EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+        if (c.outcome == command_outcome::play && options.replay == "a.vrp") {
+            EXPECT_TRUE(options.fast);
+            EXPECT_EQ(options.check, "00112233445566ff");
+        }
+        if (c.outcome == command_outcome::play && options.replay.empty()) {
+            EXPECT_EQ(options.record, "b.vrp");
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/command_line.h"
 
 #include "platform/data_paths.h"
+#include "platform/replay_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,8 +81,13 @@ bool set_fast(command_options &options, const char *, std::string &)
     return true;
 }
 
-bool set_check(command_options &options, const char *argument, std::string &)
+bool set_check(command_options &options, const char *argument, std::string &problem)
 {
+    uint64_t digest;
+    if (!parse_digest(argument, digest)) {
+        problem = "--check needs a digest of 16 hexadecimal digits, not '" + std::string(argument) + "'";
+        return false;
+    }
     options.check = argument;
     return true;
 }

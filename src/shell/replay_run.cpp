@@ -132,30 +132,38 @@ int record_run(const std::string &file)
     take_slot_files(recorder.record);
     forget_run();
     recorder.after_poll = observe_run;
+    // The recording is written as the library stops, before the game hands
+    // over to a launcher (which would replace the process).
     run_summary summary;
-    bool summarised = false;
+    bool summarised = false, written = false;
+    int write_error = 0;
     auto finish = [&] {
         if (summarised)
             return;
         summary = summarise_run(recorder.frames(), recorder.where().poll);
         recorder.finish(summary.digest);
         summarised = true;
+        std::string bytes = encode_replay(recorder.record);
+        written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        written = std::fclose(out) == 0 && written;
+        write_error = errno;
     };
     recorder.before_stop = finish;
     platform_select(&recorder);
     int status = veltrano_main();
     finish();
     platform_select(nullptr);
-
-    std::string bytes = encode_replay(recorder.record);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    written = std::fclose(out) == 0 && written;
+    if (status != 0) {
+        // Start-up failed and said why: there is no run to keep.
+        std::remove(path.c_str());
+        return status;
+    }
     if (!written) {
-        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(write_error));
         return 1;
     }
     std::printf("recorded %s: %s\n", file.c_str(), summary.line().c_str());
-    return status;
+    return 0;
 }
 
 int replay_run(const std::string &file, bool fast, const std::string &check_digest)
