@@ -178,14 +178,18 @@ TEST(replay_file, a_number_longer_than_64_bits_is_refused)
 {
     replay_record r = sample_record();
     r.seeds.clear();
-    std::string bytes = encode_replay(r);
-    // The seed count (a single 0) becomes eleven bytes.
-    ASSERT_EQ(bytes[AT_SEED_COUNT], '\0');
-    bytes.replace(AT_SEED_COUNT, 1, std::string(10, '\x80') + '\x01');
-    replay_record read;
-    std::string fault;
-    EXPECT_FALSE(decode_replay(bytes, read, fault));
-    EXPECT_EQ(fault, "a number too large to be");
+    const std::string good = encode_replay(r);
+    ASSERT_EQ(good[AT_SEED_COUNT], '\0');
+    // The seed count (a single 0) becomes eleven bytes, or ten whose last
+    // carries a bit beyond the 64th.
+    for (const std::string &number : {std::string(10, '\x80') + '\x01', std::string(9, '\x80') + '\x02'}) {
+        std::string bytes = good;
+        bytes.replace(AT_SEED_COUNT, 1, number);
+        replay_record read;
+        std::string fault;
+        EXPECT_FALSE(decode_replay(bytes, read, fault)) << number.size() << " bytes";
+        EXPECT_EQ(fault, "a number too large to be") << number.size() << " bytes";
+    }
 }
 
 TEST(replay_file, a_list_longer_than_any_recording_is_refused)

@@ -30,7 +30,20 @@ for run in $(seq "$runs"); do
         xdotool keyup "$key"
         sleep "0.$((RANDOM % 3))$((RANDOM % 10))"
     done
-    leave_duel_and_game
+    # B X Y A together leave the duel, then "Ende".
+    hold 0.5 w a s d
+    sleep 1
+    press Down
+    press Down
+    press Return
+    wait_game
+    if [ "$status" != 0 ]; then
+        shot "stuck$run"
+        cp "$work/stuck$run.png" "/tmp/duel-replay-stuck$run.png"
+        echo "run $run: the game did not leave ($status); screen in /tmp/duel-replay-stuck$run.png"
+        stop_game
+        continue
+    fi
     live=$(grep '^recorded ' "$work/out.log" | sed 's/^recorded [^:]*: //')
     fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay "duel$run.vrp" --fast 2>/dev/null)
     case "$fast" in
