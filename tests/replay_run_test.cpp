@@ -318,8 +318,19 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     EXPECT_EQ(r.err, "veltrano: wrong.vrp: the replay ends in digest " + digest_text(live.summary.digest) +
                          ", the recording in " + digest_text(wrong.digest) + "\n");
 
+    // Polls added after "Ende": the game ends before the recording does.
+    replay_record longer = live.record;
+    longer.add_poll(0);
+    longer.end = {longer.end.poll + 1, 0};
+    std::ofstream("longer.vrp", std::ios::binary) << encode_replay(longer);
+    r = run_program("--replay longer.vrp --fast");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected + " differs from the recording\n");
+    EXPECT_EQ(r.err, "veltrano: longer.vrp: the replay ends after " + std::to_string(live.record.end.poll) +
+                         " polls, the recording after " + std::to_string(longer.end.poll) + "\n");
+
     EXPECT_EQ(here.read("slot1.dat"), slot_bytes(9, 4));
-    EXPECT_EQ(folder_contents(), "run.vrp slot1.dat tbild.pcx veltrano.dat wrong.vrp ");
+    EXPECT_EQ(folder_contents(), "longer.vrp run.vrp slot1.dat tbild.pcx veltrano.dat wrong.vrp ");
 }
 
 } // namespace

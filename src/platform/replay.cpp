@@ -280,6 +280,13 @@ void replaying_backend::call_ends()
     run_due_ticks();
 }
 
+void replaying_backend::call_left()
+{
+    // The replay's own leaving at a poll past the end comes here too.
+    if (!overran)
+        interrupted = true;
+}
+
 void replaying_backend::run_due_ticks()
 {
     while (next_tick < rec.ticks.size() && rec.ticks[next_tick] <= position) {

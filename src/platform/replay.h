@@ -140,8 +140,11 @@ public:
     // True once the game ran on after the recording's end: the replay has
     // gone its own way.
     bool ran_past_end() const { return overran; }
-    // True when the run came to the recording's end (not left before it).
+    // True when the run came to the recording's end.
     bool reached_end() const { return at_end; }
+    // True when the wrapped back end ended the run before that (the window
+    // was closed, a signal came): the replay was stopped, it did not go wrong.
+    bool stopped_early() const { return interrupted && !at_end; }
 
     void poll_joystick() override;
     bool key_down(int scancode) override;
@@ -156,6 +159,7 @@ public:
 private:
     void call_begins() override;
     void call_ends() override;
+    void call_left() override;
     void run_due_ticks();
     [[noreturn]] void leave_at_end();
 
@@ -166,6 +170,7 @@ private:
     size_t next_seed = 0;           // the next seed to hand out
     unsigned weapon_keys = 0;       // the weapon key bits of the last poll
     void (*tick_callback)() = nullptr;  // the game's energy tick
-    bool overran = false;
-    bool at_end = false;
+    bool overran = false;       // the game polled after the recording's last poll
+    bool at_end = false;        // the run reached the recording's end
+    bool interrupted = false;   // the wrapped back end ended the run
 };

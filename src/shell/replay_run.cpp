@@ -230,15 +230,21 @@ int replay_run(const std::string &file, bool fast, const std::string &check_dige
     if (status != 0)
         return status;
 
-    const bool complete = replayer.reached_end() && !replayer.ran_past_end();
-    const bool matched = complete && summary.digest == record.digest;
-    const char *verdict = matched ? "matches the recording"
-                          : complete || replayer.ran_past_end() ? "differs from the recording"
-                                                                 : "left before the end of the recording";
+    // A replay the player stopped says only that; any other end is compared.
+    const bool stopped = replayer.stopped_early();
+    const bool matched = !stopped && replayer.reached_end() && summary.digest == record.digest;
+    const char *verdict = matched   ? "matches the recording"
+                          : stopped ? "left before the end of the recording"
+                                    : "differs from the recording";
     std::printf("%s %s\n", summary.line().c_str(), verdict);
     std::fflush(stdout);
     int result = 0;
-    if ((complete || replayer.ran_past_end()) && !matched) {
+    if (!stopped && !replayer.reached_end()) {
+        std::fprintf(stderr, "veltrano: %s: the replay ends after %llu polls, the recording after %llu\n",
+                     file.c_str(), static_cast<unsigned long long>(replayer.where().poll),
+                     static_cast<unsigned long long>(record.end.poll));
+        result = 1;
+    } else if (!stopped && !matched) {
         std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, the recording in %s\n", file.c_str(),
                      digest_text(summary.digest).c_str(), digest_text(record.digest).c_str());
         result = 1;
