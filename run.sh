@@ -46,11 +46,12 @@ test)
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer:
     # every headless test, and the desktop runs that play the game itself with
     # Allegro's timer, input and sound threads going (start-up and menus, a
-    # mission, the duel with its energy tick, a signal in a mission).
+    # mission, the duel with its energy tick, a signal in a mission, the menus
+    # and a mission played on the stand-in gamepad).
     build build-sanitize -DVELTRANO_SANITIZE=ON
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless &&
         ctest --output-on-failure -L desktop \
-            -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission')
+            -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende')
     # A "Techno" duel in the real window with the executable built with
     # ThreadSanitizer: the energy tick runs on the timer thread while the fight
     # reads and writes the energies, the shield goes on, the laser fires. Only

@@ -4,17 +4,19 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# start_xvfb: a free display number, a 1024x768 true-colour screen.
+# start_xvfb: a display of its own, a 1024x768 true-colour screen. Xvfb takes
+# a free display number itself and names it once it accepts clients, so tests
+# started at the same moment never share one.
 start_xvfb() {
     local n
-    for n in $(seq 90 130); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=":$n"; break; }
-    done
     # -noreset: what a test sets on the root window stays while no client is connected.
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    n=$(head -1 "$work/display")
+    [ -n "$n" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    display=":$n"
     export DISPLAY=$display
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 }
 
