@@ -9,6 +9,18 @@
 set -u
 game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
+# A busy machine (tests run side by side) may take longer than the usual
+# five seconds to shut the game down after "Ende".
+wait_game() {
+    for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        status="still running"
+    else
+        wait "$game_pid"
+        status=$?
+        game_pid=""
+    fi
+}
 
 # The replay's temporary folders go here, to be seen gone afterwards.
 mkdir "$work/tmp"
@@ -81,7 +93,7 @@ press r
 press Escape
 press Down
 wait_game
-for _ in $(seq 40); do [ "$status" = "still running" ] || break; wait_game; done
+for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "the replay in the window ended with $status"; }
 window=$(grep '^frames ' "$work/out.log")
 echo "window: $window"
