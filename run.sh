@@ -59,9 +59,9 @@ test)
     configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF
     cmake --build build-tsan -j "$jobs" --target veltrano
     tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
-    # The slot-file readers under libFuzzer for a bounded time.
+    # The slot-file readers, the datafile check and the recording reader under libFuzzer for a bounded time.
     configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
-    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile
+    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds
     (cd build-fuzz && ctest --output-on-failure -L fuzz)
     ;;
 *)

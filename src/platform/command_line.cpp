@@ -3,6 +3,7 @@
 #include "platform/command_line.h"
 
 #include "platform/data_paths.h"
+#include "platform/replay_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -62,6 +63,45 @@ bool set_scale(command_options &options, const char *argument, std::string &prob
     return true;
 }
 
+bool set_record(command_options &options, const char *argument, std::string &)
+{
+    options.record = argument;
+    return true;
+}
+
+bool set_replay(command_options &options, const char *argument, std::string &)
+{
+    options.replay = argument;
+    return true;
+}
+
+bool set_fast(command_options &options, const char *, std::string &)
+{
+    options.fast = true;
+    return true;
+}
+
+bool set_check(command_options &options, const char *argument, std::string &problem)
+{
+    uint64_t digest;
+    if (!parse_digest(argument, digest)) {
+        problem = "--check needs a digest of 16 hexadecimal digits, not '" + std::string(argument) + "'";
+        return false;
+    }
+    options.check = argument;
+    return true;
+}
+
+// The replay's options only go with --replay, and a run is recorded or replayed, not both.
+bool replay_options_fit(const command_options &options, std::string &problem)
+{
+    if (!options.record.empty() && !options.replay.empty())
+        problem = "--record and --replay cannot be used together";
+    else if (options.replay.empty() && (options.fast || !options.check.empty()))
+        problem = std::string(options.fast ? "--fast" : "--check") + " goes only with --replay";
+    return problem.empty();
+}
+
 } // namespace
 
 const option_entry COMMAND_OPTIONS[] = {
@@ -70,6 +110,10 @@ const option_entry COMMAND_OPTIONS[] = {
     {"--fullscreen", nullptr, nullptr, "start in fullscreen", set_fullscreen},
     {"--window", nullptr, nullptr, "start in a window", set_window},
     {"--scale", nullptr, "N", "enlarge the window N times (at most what fits the desktop)", set_scale},
+    {"--record", nullptr, "FILE", "play and record the run into FILE", set_record},
+    {"--replay", nullptr, "FILE", "play the run recorded in FILE back", set_replay},
+    {"--fast", nullptr, nullptr, "with --replay: no window, as fast as it goes, one line of result", set_fast},
+    {"--check", nullptr, "DIGEST", "with --replay: the replay must end in this digest", set_check},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -125,6 +169,11 @@ command_outcome parse_command_line(int argc, const char *const *argv, command_op
             message = not_understood(problem);
             return command_outcome::leave_usage;
         }
+    }
+    std::string problem;
+    if (!options.help && !options.version && !replay_options_fit(options, problem)) {
+        message = not_understood(problem);
+        return command_outcome::leave_usage;
     }
     if (options.help) {
         message = usage_text(desktop_places_text());

@@ -11,6 +11,10 @@ struct command_options {
     bool version = false;     // --version: "veltrano X.Y.Z", then leave
     int fullscreen = -1;      // --fullscreen 1, --window 0; -1: the settings file decides
     int scale = 0;            // --scale N; 0: the settings file decides
+    std::string record;       // --record FILE: play and record the run into FILE
+    std::string replay;       // --replay FILE: play the recorded run back
+    bool fast = false;        // --fast: the replay headless, as fast as it goes
+    std::string check;        // --check DIGEST: the digest the replay must end in
 };
 
 // One option of the table.

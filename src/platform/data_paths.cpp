@@ -158,3 +158,12 @@ std::string desktop_data_path(const char *name)
 {
     return data_folder + name;
 }
+
+void desktop_pin_data_folder()
+{
+    if (!data_folder.empty())
+        return;
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here))
+        data_folder = std::string(here) + "/";
+}

@@ -37,6 +37,11 @@ bool desktop_choose_folders();
 // patches.dat): in the installed data folder, or the bare name.
 std::string desktop_data_path(const char *name);
 
+// Makes the data folder absolute when the game runs from its own folder (the
+// current directory then), so that the game files are still found after the
+// current directory changes.
+void desktop_pin_data_folder();
+
 // The settings file, veltrano.cfg: in the current folder while the game runs
 // from its own folder, in the per-user settings folder when installed ("" when
 // there is none). Decided by desktop_choose_folders.

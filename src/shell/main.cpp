@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 #include "platform/data_paths.h"
 #include "platform/platform.h"
+#include "shell/replay_run.h"
 #include "shell/startup.h"
 
 int main(int argc, char **argv)
@@ -8,6 +9,10 @@ int main(int argc, char **argv)
     int status = 0;
     if (!desktop_read_command_line(argc, argv, status))
         return status;
+    if (!desktop_options.replay.empty())
+        return replay_run(desktop_options.replay, desktop_options.fast, desktop_options.check);
+    if (!desktop_options.record.empty())
+        return record_run(desktop_options.record);
     if (!desktop_choose_folders())
         return 1;
     platform_select(desktop_backend());

@@ -1,0 +1,376 @@
+#include "platform/replay.h"
+
+#include "platform/data_paths.h"
+#include "platform/desktop.h"
+#include "platform/headless.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The handheld's buttons as control bits, in joystick button order.
+const unsigned BUTTON_BITS[HANDHELD_BUTTONS] = {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK};
+
+// The recorder whose trampoline the timer runs (one recording per run).
+std::atomic<recording_backend *> active_recorder{nullptr};
+
+// `position` in one word for the timer thread: the poll above, the call in the low bits.
+constexpr int CALL_BITS = 24;
+constexpr uint64_t CALL_MASK = (uint64_t{1} << CALL_BITS) - 1;
+
+uint64_t pack(const replay_position &p)
+{
+    return p.poll << CALL_BITS | (p.call < CALL_MASK ? p.call : CALL_MASK);
+}
+
+replay_position unpack(uint64_t word)
+{
+    replay_position p;
+    p.poll = word >> CALL_BITS;
+    p.call = word & CALL_MASK;
+    return p;
+}
+
+int weapon_key_index(int scancode)
+{
+    for (int i = 0; i < 4; i++)
+        if (REPLAY_WEAPON_KEYS[i] == scancode)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+uint32_t clock_seed()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+unsigned controls_from_joystick(const JOYSTICK_INFO &info)
+{
+    unsigned bits = 0;
+    const JOYSTICK_STICK_INFO &stick = info.stick[0];
+    if (stick.axis[0].d1)
+        bits |= PAD_LEFT;
+    if (stick.axis[0].d2)
+        bits |= PAD_RIGHT;
+    if (stick.axis[1].d1)
+        bits |= PAD_UP;
+    if (stick.axis[1].d2)
+        bits |= PAD_DOWN;
+    for (int i = 0; i < HANDHELD_BUTTONS && i < info.num_buttons; i++)
+        if (info.button[i].b)
+            bits |= BUTTON_BITS[i];
+    return bits;
+}
+
+// ---- counting_backend: every call passed on, counted
+
+bool counting_backend::start_library()
+{
+    bool ok = false;
+    game_call([&] { ok = inner.start_library(); });
+    return ok;
+}
+
+void counting_backend::install_keyboard() { game_call([&] { inner.install_keyboard(); }); }
+void counting_backend::install_joystick() { game_call([&] { inner.install_joystick(); }); }
+void counting_backend::install_timer() { game_call([&] { inner.install_timer(); }); }
+
+bool counting_backend::open_screen()
+{
+    bool ok = false;
+    game_call([&] { ok = inner.open_screen(); });
+    return ok;
+}
+
+void counting_backend::install_sound() { game_call([&] { inner.install_sound(); }); }
+
+void counting_backend::stop_library()
+{
+    game_call([&] {
+        if (before_stop)
+            before_stop();
+        inner.stop_library();
+    });
+}
+
+void counting_backend::run_launcher() { game_call([&] { inner.run_launcher(); }); }
+void counting_backend::rest(int ms) { game_call([&] { inner.rest(ms); }); }
+
+void counting_backend::frame_presented()
+{
+    game_call([&] {
+        frame_count++;
+        inner.frame_presented();
+    });
+}
+
+void counting_backend::set_palette(const RGB *palette) { game_call([&] { inner.set_palette(palette); }); }
+void counting_backend::fade_in(const RGB *palette, int speed) { game_call([&] { inner.fade_in(palette, speed); }); }
+void counting_backend::fade_out(int speed) { game_call([&] { inner.fade_out(speed); }); }
+void counting_backend::set_volume(int digital, int midi) { game_call([&] { inner.set_volume(digital, midi); }); }
+
+void counting_backend::play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop)
+{
+    game_call([&] { inner.play_sample(sample, volume, pan, frequency, loop); });
+}
+
+void counting_backend::stop_sample(SAMPLE *sample) { game_call([&] { inner.stop_sample(sample); }); }
+void counting_backend::play_midi(MIDI *music, bool loop) { game_call([&] { inner.play_midi(music, loop); }); }
+void counting_backend::stop_midi() { game_call([&] { inner.stop_midi(); }); }
+
+std::string counting_backend::data_path(const char *name)
+{
+    std::string path;
+    game_call([&] { path = inner.data_path(name); });
+    return path;
+}
+
+// ---- recording_backend
+
+recording_backend::recording_backend(platform_backend &wrapped, uint32_t start_seed) : counting_backend(wrapped)
+{
+    record.start_seed = start_seed;
+    std::srand(start_seed);
+    active_recorder = this;
+}
+
+recording_backend::~recording_backend()
+{
+    finished = true;
+    recording_backend *self = this;
+    active_recorder.compare_exchange_strong(self, nullptr);
+}
+
+void recording_backend::call_begins()
+{
+    published.store(pack(position));
+}
+
+void recording_backend::stop_ticks()
+{
+    std::lock_guard<std::mutex> lock(ticks_mutex);
+    ticks_stopped = true;
+}
+
+void recording_backend::stop_library()
+{
+    // The state the run ended in is taken as the library stops: no tick may change it meanwhile.
+    stop_ticks();
+    counting_backend::stop_library();
+}
+
+void recording_backend::call_left()
+{
+    if (left || finished)
+        return;
+    stop_ticks();
+    left = true;
+    record.ending = replay_ending::LEFT;
+    record.end = position;
+}
+
+void recording_backend::finish(uint64_t digest)
+{
+    if (finished.exchange(true))
+        return;
+    stop_ticks();
+    if (!left) {
+        record.ending = replay_ending::FINISHED;
+        record.end = position;
+    }
+    std::lock_guard<std::mutex> lock(ticks_mutex);
+    // A tick that came after the end (while the game shut down) is not part of the run.
+    while (!record.ticks.empty() && record.end < record.ticks.back())
+        record.ticks.pop_back();
+    record.digest = digest;
+}
+
+void recording_backend::poll_joystick()
+{
+    game_call(
+        [&] {
+            inner.poll_joystick();
+            weapon_keys = 0;
+            for (int i = 0; i < 4; i++)
+                if (inner.key_down(REPLAY_WEAPON_KEYS[i]))
+                    weapon_keys |= 1u << (REPLAY_KEY_BIT_FIRST + i);
+            record.add_poll(static_cast<uint16_t>(controls_from_joystick(joy[0]) | weapon_keys));
+            if (after_poll)
+                after_poll();
+        },
+        true);
+}
+
+bool recording_backend::key_down(int scancode)
+{
+    bool down = false;
+    game_call([&] {
+        // The weapon keys as they were at the poll, so that the replay, which
+        // knows them only from there, sees the same.
+        int index = weapon_key_index(scancode);
+        down = index >= 0 ? (weapon_keys >> (REPLAY_KEY_BIT_FIRST + index)) & 1 : inner.key_down(scancode);
+    });
+    return down;
+}
+
+void recording_backend::install_int(void (*callback)(), int ms)
+{
+    game_call([&] {
+        tick_callback = callback;
+        inner.install_int(tick_trampoline, ms);
+    });
+}
+
+void recording_backend::remove_int(void (*callback)())
+{
+    game_call([&] {
+        if (callback == tick_callback.load())
+            inner.remove_int(tick_trampoline);
+        else
+            inner.remove_int(callback);
+    });
+}
+
+void recording_backend::seed_random()
+{
+    game_call([&] {
+        uint32_t seed = draw_seed ? draw_seed() : 0;
+        std::srand(seed);
+        record.seeds.push_back(seed);
+    });
+}
+
+void recording_backend::tick_trampoline()
+{
+    if (recording_backend *recorder = active_recorder.load())
+        recorder->tick();
+}
+
+// On the timer thread: the game's tick, and the call it ran after.
+void recording_backend::tick()
+{
+    std::lock_guard<std::mutex> lock(ticks_mutex);
+    void (*callback)() = tick_callback.load();
+    if (ticks_stopped || !callback)
+        return;
+    replay_position at = unpack(published.load());
+    callback();
+    record.ticks.push_back(at);
+}
+
+// ---- replaying_backend
+
+replaying_backend::replaying_backend(platform_backend &wrapped, const replay_record &recording)
+    : counting_backend(wrapped), rec(recording)
+{
+    std::srand(rec.start_seed);
+}
+
+void replaying_backend::call_begins()
+{
+    if (rec.ending == replay_ending::LEFT && position == rec.end)
+        leave_at_end();
+}
+
+void replaying_backend::call_ends()
+{
+    run_due_ticks();
+}
+
+void replaying_backend::call_left()
+{
+    // The replay's own leaving at a poll past the end comes here too.
+    if (!overran)
+        interrupted = true;
+}
+
+void replaying_backend::run_due_ticks()
+{
+    while (next_tick < rec.ticks.size() && rec.ticks[next_tick] <= position) {
+        if (tick_callback)
+            tick_callback();
+        next_tick++;
+    }
+}
+
+void replaying_backend::leave_at_end()
+{
+    // The ticks that ran during the call the run was left in.
+    run_due_ticks();
+    at_end = true;
+    throw game_left{};
+}
+
+void replaying_backend::poll_joystick()
+{
+    game_call(
+        [&] {
+            inner.poll_joystick();
+            while (next_run < rec.inputs.size() && used_of_run == rec.inputs[next_run].polls) {
+                next_run++;
+                used_of_run = 0;
+            }
+            if (next_run == rec.inputs.size()) {
+                overran = true;
+                throw game_left{};
+            }
+            unsigned input = rec.inputs[next_run].input;
+            used_of_run++;
+            pad_state_from_controls(input).write_to(joy[0]);
+            weapon_keys = input;
+            if (after_poll)
+                after_poll();
+        },
+        true);
+}
+
+bool replaying_backend::key_down(int scancode)
+{
+    bool down = false;
+    game_call([&] {
+        int index = weapon_key_index(scancode);
+        down = index >= 0 && ((weapon_keys >> (REPLAY_KEY_BIT_FIRST + index)) & 1);
+    });
+    return down;
+}
+
+void replaying_backend::install_int(void (*callback)(), int)
+{
+    game_call([&] { tick_callback = callback; });
+}
+
+void replaying_backend::remove_int(void (*callback)())
+{
+    game_call([&] {
+        if (callback == tick_callback)
+            tick_callback = nullptr;
+    });
+}
+
+void replaying_backend::seed_random()
+{
+    game_call([&] { std::srand(next_seed < rec.seeds.size() ? rec.seeds[next_seed++] : rec.start_seed); });
+}
+
+void replaying_backend::stop_library()
+{
+    if (rec.ending == replay_ending::FINISHED && !overran && position.poll == rec.end.poll)
+        at_end = true;
+    counting_backend::stop_library();
+}
+
+void replaying_backend::run_launcher()
+{
+    // A replay ends here: the summary and the clean-up follow.
+    game_call([] {});
+}
+
+std::string replaying_backend::data_path(const char *name)
+{
+    std::string path;
+    game_call([&] { path = desktop_data_path(name); });
+    return path;
+}

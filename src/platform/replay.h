@@ -1,0 +1,176 @@
+#pragma once
+// Recording a run and playing it back, around another back end.
+//
+// The recorder passes every call of the game on to the back end it wraps and
+// writes down what the game was told: the pad, the buttons and the duel's
+// weapon keys at every poll, every random seed, every energy tick (on the
+// timer thread, noted as the call it ran after) and the call the run was left
+// at. The replayer gives the game exactly that again, in place of the
+// keyboard and the pad, and runs each energy tick itself after the call it
+// ran after; the back end it wraps still shows the picture, keeps the pace
+// (or a virtual clock) and ends the run when the window is closed.
+//
+// Both count the game's calls to the back end the same way: a poll starts a
+// new stretch, every other call is the next one in it (replay_position).
+
+#include "platform/platform.h"
+#include "platform/replay_file.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// The duel's weapon keys as the recorder samples them at each poll, in the
+// order of their input bits: Right Shift, Delete, 2, 1.
+constexpr int REPLAY_WEAPON_KEYS[4] = {KEY_RSHIFT, KEY_DEL, KEY_2, KEY_1};
+
+// A seed from the clock, as the desktop draws its seeds.
+uint32_t clock_seed();
+
+// The control_bits that joystick 0 shows.
+unsigned controls_from_joystick(const JOYSTICK_INFO &info);
+
+// What the two have in common: passing calls on and counting them.
+class counting_backend : public platform_backend {
+public:
+    explicit counting_backend(platform_backend &wrapped) : inner(wrapped) {}
+
+    // Called after every poll, once joystick 0 holds its input: the game's
+    // side looks at the state of the run there.
+    std::function<void()> after_poll;
+    // Called as the library stops, before the wrapped back end shuts it down:
+    // `screen` and the slot files still hold what the run ended with.
+    std::function<void()> before_stop;
+
+    long frames() const { return frame_count; }
+    const replay_position &where() const { return position; }
+
+    bool start_library() override;
+    void install_keyboard() override;
+    void install_joystick() override;
+    void install_timer() override;
+    bool open_screen() override;
+    void install_sound() override;
+    void stop_library() override;
+    void run_launcher() override;
+    void rest(int ms) override;
+    void frame_presented() override;
+    void set_palette(const RGB *palette) override;
+    void fade_in(const RGB *palette, int speed) override;
+    void fade_out(int speed) override;
+    void set_volume(int digital, int midi) override;
+    void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override;
+    void stop_sample(SAMPLE *sample) override;
+    void play_midi(MIDI *music, bool loop) override;
+    void stop_midi() override;
+    std::string data_path(const char *name) override;
+
+protected:
+    // One call of the game: counted, run, and what follows it.
+    template <typename Call> void game_call(Call &&call, bool is_poll = false)
+    {
+        if (is_poll) {
+            position.poll++;
+            position.call = 0;
+        } else {
+            position.call++;
+        }
+        call_begins();
+        try {
+            call();
+        } catch (const game_left &) {
+            call_left();
+            throw;
+        }
+        call_ends();
+    }
+    virtual void call_begins() {}
+    virtual void call_ends() {}
+    // The wrapped back end ended the run during the call.
+    virtual void call_left() {}
+
+    platform_backend &inner;
+    replay_position position;   // the call being made, counted on the game's thread
+    long frame_count = 0;       // frames presented so far
+};
+
+class recording_backend : public counting_backend {
+public:
+    explicit recording_backend(platform_backend &wrapped, uint32_t start_seed);
+    ~recording_backend() override;
+
+    // The recording so far; its slot files and game version are the caller's to fill.
+    replay_record record;
+    // Where the seeds the game draws come from: the clock, as on the desktop.
+    std::function<uint32_t()> draw_seed = clock_seed;
+
+    // Closes the recording with the digest of the state the run ended in.
+    // Energy ticks that come after this are neither run nor recorded.
+    void finish(uint64_t digest);
+
+    void poll_joystick() override;
+    bool key_down(int scancode) override;
+    void install_int(void (*callback)(), int ms) override;
+    void remove_int(void (*callback)()) override;
+    void seed_random() override;
+    void stop_library() override;
+
+private:
+    void call_begins() override;
+    void call_left() override;
+    static void tick_trampoline();
+    void tick();
+    // From here on the timer runs no more ticks (the run is over).
+    void stop_ticks();
+
+    unsigned weapon_keys = 0;                       // the weapon key bits sampled at the last poll
+    bool left = false;                              // the wrapped back end ended the run
+    std::atomic<void (*)()> tick_callback{nullptr}; // the game's energy tick, run by the trampoline
+    std::atomic<uint64_t> published{0};             // `position` packed for the timer thread
+    std::atomic<bool> finished{false};              // the recording is closed
+    bool ticks_stopped = false;                     // the run is over: the timer runs no more ticks
+    std::mutex ticks_mutex;                         // guards record.ticks and ticks_stopped; held through a tick
+};
+
+class replaying_backend : public counting_backend {
+public:
+    // The recording must have been read by decode_replay (its lists are in order).
+    replaying_backend(platform_backend &wrapped, const replay_record &recording);
+
+    // True once the game ran on after the recording's end: the replay has
+    // gone its own way.
+    bool ran_past_end() const { return overran; }
+    // True when the run came to the recording's end.
+    bool reached_end() const { return at_end; }
+    // True when the wrapped back end ended the run before that (the window
+    // was closed, a signal came): the replay was stopped, it did not go wrong.
+    bool stopped_early() const { return interrupted && !at_end; }
+
+    void poll_joystick() override;
+    bool key_down(int scancode) override;
+    void install_int(void (*callback)(), int ms) override;
+    void remove_int(void (*callback)()) override;
+    void seed_random() override;
+    void stop_library() override;
+    void run_launcher() override;
+    // The game files where the desktop finds them, whatever folder the replay runs in.
+    std::string data_path(const char *name) override;
+
+private:
+    void call_begins() override;
+    void call_ends() override;
+    void call_left() override;
+    void run_due_ticks();
+    [[noreturn]] void leave_at_end();
+
+    const replay_record &rec;
+    size_t next_run = 0;            // the input run the next poll reads from
+    uint64_t used_of_run = 0;       // polls already taken from it
+    size_t next_tick = 0;           // the next energy tick to run
+    size_t next_seed = 0;           // the next seed to hand out
+    unsigned weapon_keys = 0;       // the weapon key bits of the last poll
+    void (*tick_callback)() = nullptr;  // the game's energy tick
+    bool overran = false;       // the game polled after the recording's last poll
+    bool at_end = false;        // the run reached the recording's end
+    bool interrupted = false;   // the wrapped back end ended the run
+};

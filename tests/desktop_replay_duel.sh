@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A "Techno" duel recorded in the real window under Xvfb: both ships steered,
+# the weapons charged by the energy tick on the timer thread, the shields and
+# lasers of both players used, the duel left with B X Y A, then "Ende". The
+# recording holds both players' inputs and every tick, and replays headless
+# (--fast) to the digest the live run ended with.
+# Usage: desktop_replay_duel.sh <game folder> [seconds to charge]
+set -u
+game_dir=$(cd "$1" && pwd)
+charge=${2:-17}
+. "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_duel_lib.sh"
+# A busy machine (tests run side by side) may take longer than the usual
+# five seconds to shut the game down after "Ende".
+wait_game() {
+    for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then
+        status="still running"
+    else
+        wait "$game_pid"
+        status=$?
+        game_pid=""
+    fi
+}
+
+start_xvfb
+cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
+start_in "$work" ./veltrano --record duel.vrp
+boot_to_main_menu
+start_duel 2      # "Techno"
+fight_start=$(date +%s)
+
+# Both ships move: the first with the arrows, the second with W A S D.
+hold 0.7 Down
+tap Right
+hold 0.5 w
+hold 0.4 a
+while [ $(($(date +%s) - fight_start)) -lt "$charge" ]; do sleep 0.3; done
+tap Delete        # the first player's shield
+tap 1             # the second player's shield
+sleep 0.3
+xdotool keydown 62; sleep 0.3; xdotool keyup 62    # the first player's laser (Right Shift)
+xdotool keydown 2; sleep 0.3; xdotool keyup 2      # the second player's laser
+hold 0.4 Up
+sleep 1.5
+leave_duel_and_game
+cat "$work/out.log"
+
+line=$(grep '^recorded duel.vrp: ' "$work/out.log")
+[ -n "$line" ] || fail "no summary line after recording"
+fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay duel.vrp --fast)
+fast_status=$?
+echo "fast: $fast"
+[ "$fast_status" = 0 ] || fail "--fast ended with $fast_status"
+[ "$fast" = "${line#recorded duel.vrp: } matches the recording" ] || fail "--fast says: $fast"
+echo "PASS"
