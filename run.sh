@@ -2,12 +2,13 @@
 # Set-up for a fresh Debian 12 machine.
 #   ./run.sh play   installs what is missing, builds, starts the game
 #   ./run.sh test   installs what is missing, builds, runs every test
+#   ./run.sh package   installs what is missing, builds, makes build/package/veltrano_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
           libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
-          freepats sox desktop-file-utils)
+          freepats sox desktop-file-utils dpkg-dev appstream lintian)
 
 install_missing() {
     local missing=()
@@ -63,8 +64,13 @@ test)
     cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile
     (cd build-fuzz && ctest --output-on-failure -L fuzz)
     ;;
+package)
+    install_missing
+    build build
+    packaging/build_deb.sh build build/package
+    ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|package" >&2
     exit 2
     ;;
 esac
