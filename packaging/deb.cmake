@@ -45,12 +45,13 @@ configure_file(changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 set(CPACK_VELTRANO_COPYRIGHT ${CMAKE_CURRENT_SOURCE_DIR}/copyright)
 set(CPACK_VELTRANO_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb_staging.cmake)
-# The cross build reads the target's libraries' dependencies from its own
-# package database (packaging/arm64_sysroot.sh).
-set(VELTRANO_SHLIBDEPS_ADMINDIR "" CACHE PATH "dpkg database of the target's libraries, for a cross build's package")
-if(VELTRANO_SHLIBDEPS_ADMINDIR)
-  set(CPACK_VELTRANO_SHLIBDEPS ${CMAKE_CURRENT_SOURCE_DIR}/shlibdeps_cross.sh)
-  set(CPACK_VELTRANO_SHLIBDEPS_ADMINDIR ${VELTRANO_SHLIBDEPS_ADMINDIR})
+# A cross build's package reads the target's libraries and their Depends from
+# a package database of its own (packaging/arm64_sysroot.sh makes one).
+if(CMAKE_CROSSCOMPILING)
+  set(VELTRANO_TARGET_DPKG "" CACHE PATH "dpkg database of the target's libraries, for a cross build's package")
+  set(CPACK_VELTRANO_SHLIBDEPS_ADMINDIR ${VELTRANO_TARGET_DPKG})
+  set(CPACK_VELTRANO_TARGET_LIBRARY_DIRS ${VELTRANO_ARM64_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+                                         ${VELTRANO_ARM64_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cpack_cross.cmake)
 endif()
 
