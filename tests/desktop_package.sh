@@ -15,7 +15,8 @@ if dpkg-query -W -f='${db:Status-Status}' veltrano 2>/dev/null | grep -qv '^not-
     fail "a veltrano package is installed on this machine already; remove it first"
 fi
 installed=""
-trap 'stop_game; kill $xvfb_pid 2>/dev/null; [ -z "$installed" ] || dpkg -r veltrano >/dev/null 2>&1;
+# A failed run takes away what it installed, first.
+trap '[ -z "$installed" ] || dpkg -r veltrano >/dev/null 2>&1; stop_game; kill ${xvfb_pid:-} 2>/dev/null;
       [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 
 deb=$("$source_dir/packaging/build_deb.sh" "$build_dir" "$build_dir/package") || fail "the package was not made"
@@ -28,6 +29,7 @@ files=$(dpkg -L veltrano)
 for file in /usr/games/veltrano /usr/share/games/veltrano/veltrano.dat /usr/share/games/veltrano/tbild.pcx \
             /usr/share/applications/veltrano.desktop /usr/share/icons/hicolor/48x48/apps/veltrano.png; do
     [ -f "$file" ] || fail "not installed: $file"
+    printf '%s\n' "$files" | grep -qx "$file" || fail "$file is not the package's"
 done
 metainfo=$(printf '%s\n' "$files" | grep '^/usr/share/metainfo/.*\.metainfo\.xml$')
 [ -n "$metainfo" ] || fail "no metainfo in /usr/share/metainfo"
