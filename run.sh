@@ -106,7 +106,11 @@ arm64)
     deb=$(DEB_HOST_ARCH=arm64 packaging/build_deb.sh build build-arm64/package "${toolchain[@]}" \
               -DVELTRANO_TARGET_DPKG="$deps/dpkg")
     lintian --fail-on error "$deb"
-    echo "$deb: $(dpkg-deb -f "$deb" Depends)"
+    # dpkg-shlibdeps leaves out a library it finds no package for: the arm64
+    # package must depend on Allegro like the one for this machine.
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case "$depends" in *liballegro4.4*libc6*) ;; *) echo "$deb: Depends is '$depends'" >&2; exit 1 ;; esac
+    echo "$deb: Depends: $depends"
     ;;
 *)
     echo "usage: $0 play|test|package|arm64" >&2

@@ -32,8 +32,10 @@ for deb in "$top"/debs/*.deb; do
     dpkg-deb -x "$deb" "$top/root"
     # The package as installed in the database: its files (as they lie in
     # root/), its control fields, its shlibs and symbols.
-    name=$(dpkg-deb -f "$deb" Package):arm64
-    dpkg-deb -f "$deb" | grep -v '^Description\|^ ' >>"$top/dpkg/status"
+    # (dpkg's multiarch naming: "name:arm64" only for Multi-Arch: same.)
+    name=$(dpkg-deb -f "$deb" Package)
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && name=$name:arm64
+    dpkg-deb -f "$deb" >>"$top/dpkg/status"
     printf 'Status: install ok installed\n\n' >>"$top/dpkg/status"
     dpkg-deb -c "$deb" | awk '{print $6}' | sed "s|^\.|$top/root|; s|/$||" | grep -v "^$top/root$" \
         >"$top/dpkg/info/$name.list"
@@ -44,4 +46,5 @@ for deb in "$top"/debs/*.deb; do
     done
     rm -rf "$control"
 done
+echo 1 >"$top/dpkg/info/format"
 touch "$top/done"

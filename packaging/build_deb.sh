@@ -12,6 +12,8 @@ native=$(cd "$1" && pwd)
 out=$2
 shift 2
 
+# Every hardening flag Debian knows (also immediate binding).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags() { dpkg-buildflags --get "$1" | sed "s|-ffile-prefix-map=[^ ]*|-ffile-prefix-map=$source_dir=.|"; }
 cxxflags="$(flags CXXFLAGS) $(flags CPPFLAGS)"
 ldflags=$(flags LDFLAGS)
