@@ -170,6 +170,7 @@ class desktop_platform : public platform_backend {
 public:
     bool start_library() override
     {
+        name_window_class();
         if (!start_allegro_noting_leave_signals())
             return false;
         load_settings();
@@ -308,6 +309,8 @@ public:
     void stop_midi() override { ::stop_midi(); }
 
     void seed_random() override { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+
+    void set_window_icon(BITMAP *ship, const RGB *palette) override { display.set_icon(ship, palette); }
 
     std::string data_path(const char *name) override { return desktop_data_path(name); }
 

@@ -3,6 +3,10 @@
 #include "platform/desktop_display.h"
 
 #include "platform/platform.h"
+#include "platform/ship_icon.h"
+
+#include <xalleg.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -75,6 +79,27 @@ bool ask_frame_extents(Display *x, long extents[4])
     }
     XDestroyWindow(x, probe);
     return answered;
+}
+
+// _NET_WM_PID with the machine it means something on, and _NET_WM_ICON where
+// there is an icon yet.
+void mark_one_window(Display *x, Window window, const std::vector<unsigned long> &icon)
+{
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine;
+        char *name = host;
+        if (XStringListToTextProperty(&name, 1, &machine)) {
+            XSetWMClientMachine(x, window, &machine);
+            XFree(machine.value);
+        }
+    }
+    if (!icon.empty())
+        XChangeProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(icon.data()), static_cast<int>(icon.size()));
 }
 
 } // namespace
@@ -238,9 +263,39 @@ bool desktop_display::set_mode(bool full)
     left = (display->w - HANDHELD_SCREEN_W * scale) / 2;
     top = (display->h - HANDHELD_SCREEN_H * scale) / 2;
     set_window_title("Veltrano");
+    mark_window();
     // Index 0 is black in every palette of the game: the border around the picture.
     clear_bitmap(display);
     return true;
+}
+
+void name_window_class()
+{
+    xwin_set_window_name(WINDOW_CLASS_NAME, WINDOW_CLASS);
+}
+
+void desktop_display::set_icon(BITMAP *ship, const RGB *palette)
+{
+    icon = net_wm_icon_values(ship, palette, std::vector<int>(std::begin(WINDOW_ICON_SIZES), std::end(WINDOW_ICON_SIZES)));
+    mark_window();
+}
+
+// The library names the window's class but says nothing of the process and
+// shows only its own icon in the old icon hint, which docks ignore: both are
+// set here, on a connection of our own, on the library's windows.
+void desktop_display::mark_window() const
+{
+    if (!display)
+        return;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    // The managed window, and the one fullscreen shows where that is another.
+    Window windows[2] = {_xwin.wm_window, _xwin.window};
+    for (int i = 0; i < 2; i++)
+        if (windows[i] != None && (i == 0 || windows[i] != windows[0]))
+            mark_one_window(x, windows[i], icon);
+    XCloseDisplay(x);
 }
 
 void desktop_display::toggle_fullscreen()

@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <vector>
 
 // Largest whole enlargement of the window.
 constexpr int MAX_WINDOW_SCALE = 4;
@@ -59,6 +60,17 @@ private:
     std::atomic<bool> enter_is_shortcut{false};   // Enter went down with Alt and is not let go yet
 };
 
+// The window's class as docks and task switchers match it with the menu
+// entry (its StartupWMClass): instance name and class name.
+constexpr const char *WINDOW_CLASS_NAME = "veltrano";
+constexpr const char *WINDOW_CLASS = "Veltrano";
+// Sizes of the window's icon, in pixels.
+constexpr int WINDOW_ICON_SIZES[] = {16, 32, 48, 64};
+
+// Names the library's window with the game's class; the library reads it when
+// it makes its window, so this comes before allegro_init.
+void name_window_class();
+
 // Whether F11 and Enter are held on the keyboard now, as the X server says.
 void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
 
@@ -73,6 +85,8 @@ public:
     void toggle_fullscreen();
     // Copies the handheld screen, scaled and centred, to the display.
     void show();
+    // The window's icon, from the game's ship; kept for every later mode.
+    void set_icon(BITMAP *ship, const RGB *palette);
     // Gives `screen` back to the library before it shuts down.
     void close();
 
@@ -81,6 +95,8 @@ public:
 
 private:
     bool set_mode(bool full);
+    // Puts the process id and the icon on the library's window.
+    void mark_window() const;
 
     BITMAP *display = nullptr;   // the library's own screen: the window or the whole display
     BITMAP *handheld = nullptr;  // the 320x240 screen the game draws on, Allegro's `screen` while open
@@ -88,4 +104,5 @@ private:
     int left = 0, top = 0;       // where the picture starts on the display
     bool fullscreen = false;     // the display covers the whole screen
     int window_scale_chosen = 1; // the window's scale, kept for coming back from fullscreen
+    std::vector<unsigned long> icon;   // _NET_WM_ICON values; empty until the game's data is loaded
 };

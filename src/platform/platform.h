@@ -63,6 +63,14 @@ public:
 
     virtual void seed_random() = 0;
 
+    // The game's data is loaded: its ship and palette make the icon the
+    // desktop shows for the window. Nothing to do without a window.
+    virtual void set_window_icon(BITMAP *ship, const RGB *palette)
+    {
+        (void)ship;
+        (void)palette;
+    }
+
     // Where a data file of the game (veltrano.dat, tbild.pcx) is read from.
     virtual std::string data_path(const char *name) = 0;
 };

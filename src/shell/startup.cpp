@@ -103,6 +103,8 @@ static int start_up()
     game_data = load_game_data(sys_data_path("veltrano.dat").c_str(), &fault);
     if (!game_data)
         return give_up(fault, true);
+    platform().set_window_icon(static_cast<BITMAP *>(game_data[SPR_SHIP1_MOVE_UP].dat),
+                               static_cast<const RGB *>(game_data[PAL_GAME].dat));
 
     loading_text("Setze Palette ...", 60, 14);
     sys_rest(500);

@@ -5,72 +5,20 @@
 //
 // Writes <outdir>/<N>x<N>/apps/veltrano.png for every size N.
 
+#include "platform/ship_icon.h"
 #include "shell/assets.h"
 
 #include <allegro.h>
 #include <png.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-const int SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
-// The badge behind the ship, RGBA; its rim a little lighter.
-const unsigned char BADGE[4] = {12, 16, 48, 255};
-const unsigned char RIM[4] = {60, 72, 140, 255};
-
-struct rgba_image {
-    int size;
-    std::vector<unsigned char> pixels;   // size * size * 4
-    unsigned char *at(int x, int y) { return &pixels[(y * size + x) * 4]; }
-};
-
-void put(unsigned char *dst, const unsigned char *colour)
-{
-    for (int i = 0; i < 4; i++)
-        dst[i] = colour[i];
-}
-
-rgba_image make_icon(BITMAP *ship, const RGB *palette, int size)
-{
-    rgba_image image{size, std::vector<unsigned char>(size * size * 4, 0)};
-    // The badge: a disc filling the square, drawn from 16 px up.
-    if (size >= 32) {
-        double r = size / 2.0, rim = size / 24.0;
-        for (int y = 0; y < size; y++)
-            for (int x = 0; x < size; x++) {
-                double dx = x + 0.5 - r, dy = y + 0.5 - r, d2 = dx * dx + dy * dy;
-                if (d2 <= r * r)
-                    put(image.at(x, y), d2 >= (r - rim) * (r - rim) ? RIM : BADGE);
-            }
-    }
-    // The ship at the largest whole scale that leaves a margin, centred.
-    int room = size >= 32 ? size * 3 / 4 : size;
-    int scale = room / std::max(ship->w, ship->h);
-    if (scale < 1)
-        scale = 1;
-    int left = (size - ship->w * scale) / 2, top = (size - ship->h * scale) / 2;
-    for (int y = 0; y < ship->h * scale; y++)
-        for (int x = 0; x < ship->w * scale; x++) {
-            int index = getpixel(ship, x / scale, y / scale);
-            int px = left + x, py = top + y;
-            if (index == 0 || px < 0 || py < 0 || px >= size || py >= size)
-                continue;   // colour 0 is the sprite's see-through background
-            const RGB &c = palette[index];
-            unsigned char colour[4] = {static_cast<unsigned char>(c.r * 255 / 63),
-                                       static_cast<unsigned char>(c.g * 255 / 63),
-                                       static_cast<unsigned char>(c.b * 255 / 63), 255};
-            put(image.at(px, py), colour);
-        }
-    return image;
-}
-
-bool write_png(const std::string &path, rgba_image &image)
+bool write_png(const std::string &path, ship_icon &image)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -118,9 +66,9 @@ int main(int argc, char **argv)
     const RGB *palette = static_cast<const RGB *>(data[PAL_GAME].dat);
     std::string out = argv[2];
     make_folder(out);
-    for (int size : SIZES) {
+    for (int size : MENU_ICON_SIZES) {
         std::string folder = out + "/" + std::to_string(size) + "x" + std::to_string(size);
-        rgba_image image = make_icon(ship, palette, size);
+        ship_icon image = make_ship_icon(ship, palette, size);
         if (!make_folder(folder) || !make_folder(folder + "/apps") || !write_png(folder + "/apps/veltrano.png", image)) {
             std::fprintf(stderr, "iconmake: cannot write %s/apps/veltrano.png\n", folder.c_str());
             return 1;
