@@ -366,9 +366,8 @@ TEST_F(rules, the_status_line_shows_the_score_and_the_difficulty_word_in_its_col
         SCOPED_TRACE("difficulty " + std::to_string(r.difficulty));
         fresh(r.difficulty);
         profile.score = 12345;
-        // A plain field under the line, so that nothing but the text is there.
-        clear_to_color(back_buffer, 0);
-        s.half_step = false;  // no background step in this frame
+        // A plain background under the line, so that nothing but the text is there.
+        clear_to_color(s.background, 0);
         frames(1);
         ASSERT_TRUE(shown);
         // The score's left edge at (10, 10), in colour 14, in the 8x8 font.
