@@ -23,14 +23,58 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# The desktop tests mostly wait for the game's pauses, each with a display of
+# its own: several run on every core.
+desktop_jobs=$((jobs * 4))
 
 configure() { # dir, extra cmake arguments...
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 build() { # dir, extra cmake arguments...
-    configure "$@"
-    cmake --build "$1" -j "$jobs"
+    configure "$@" && cmake --build "$1" -j "$jobs"
+}
+tests_in() { # dir, ctest arguments...
+    local dir=$1; shift
+    (cd "$dir" && ctest --output-on-failure "$@")
+}
+
+# Each stage's time, listed at the end (also when a stage fails).
+stages=()
+current=""
+stage() { # name, command...
+    current=$1; shift
+    local started=$SECONDS
+    echo "=== $current"
+    "$@"
+    stages+=("$(printf '%-40s %4d s' "$current" $((SECONDS - started)))")
+    current=""
+}
+summary() {
+    echo "=== time per stage (load average when done: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
+    printf '%s\n' "${stages[@]}"
+    [ -z "$current" ] || echo "$current: FAILED"
+    echo "total: $((SECONDS - suite_started)) s"
+}
+
+# side_by_side "name" "command" ...: the commands at once, each one's output
+# shown when it is done; fails when any of them failed.
+side_by_side() {
+    local logs pids=() names=() i failed=0
+    logs=$(mktemp -d)
+    for ((i = 1; i < $#; i += 2)); do
+        names+=("${!i}")
+        local command=$((i + 1))
+        bash -c "${!command}" >"$logs/$((i / 2))" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || { failed=1; echo "--- ${names[$i]}: FAILED"; }
+        echo "--- ${names[$i]}"
+        cat "$logs/$i"
+    done
+    rm -rf "$logs"
+    return $failed
 }
 
 case "${1:-}" in
@@ -40,28 +84,34 @@ play)
     cd build/game && exec ./veltrano
     ;;
 test)
-    install_missing
-    build build -DVELTRANO_BENCHMARKS=ON
-    (cd build && ctest --output-on-failure -j "$jobs")
-    # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer:
-    # every headless test, and the desktop runs that play the game itself with
-    # Allegro's timer, input and sound threads going (start-up and menus, a
-    # mission, the duel with its energy tick, a signal in a mission).
-    build build-sanitize -DVELTRANO_SANITIZE=ON
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L headless &&
-        ctest --output-on-failure -L desktop \
-            -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission')
-    # A "Techno" duel in the real window with the executable built with
-    # ThreadSanitizer: the energy tick runs on the timer thread while the fight
-    # reads and writes the energies, the shield goes on, the laser fires. Only
-    # the executable is built there; it plays on the game files of build/.
-    configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF
-    cmake --build build-tsan -j "$jobs" --target veltrano
-    tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
-    # The slot-file readers under libFuzzer for a bounded time.
-    configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON
-    cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile
-    (cd build-fuzz && ctest --output-on-failure -L fuzz)
+    suite_started=$SECONDS
+    trap summary EXIT
+    stage "packages" install_missing
+    stage "build" build build -DVELTRANO_BENCHMARKS=ON
+    stage "headless tests" tests_in build -j "$jobs" -L headless
+    # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+    # on the game files build/ made: every headless test, and the desktop runs that
+    # play the game itself with Allegro's timer, input and sound threads going
+    # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission).
+    stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES="$PWD/build/game"
+    stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
+    # The executable alone with ThreadSanitizer; it plays on the game files of build/.
+    stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
+        cmake --build build-tsan -j "$jobs" --target veltrano'
+    # The slot-file and datafile readers under libFuzzer, both at once for a bounded time.
+    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
+        cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile'
+    stage "fuzzing" tests_in build-fuzz -j "$jobs" -L fuzz
+    # The real game under Xvfb, several at once, each on a display of its own.
+    stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
+    # The sanitizer build's desktop runs beside a "Techno" duel in the real window
+    # with the executable built with ThreadSanitizer: the energy tick runs on the
+    # timer thread while the fight reads and writes the energies, the shield goes
+    # on, the laser fires.
+    stage "desktop tests, ASan+UBSan and TSan" side_by_side \
+        "ASan+UBSan" "cd build-sanitize && ctest --output-on-failure -j $jobs -L desktop \
+            -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission'" \
+        "TSan" "tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano"
     ;;
 *)
     echo "usage: $0 play|test" >&2

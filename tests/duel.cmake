@@ -20,7 +20,7 @@ endif()
 add_test(NAME desktop.duel_arena_both_players_and_leaving
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel.sh ${GAME_DIR})
 set_tests_properties(desktop.duel_arena_both_players_and_leaving PROPERTIES
-                     LABELS desktop TIMEOUT 120 RUN_SERIAL TRUE)
+                     LABELS desktop TIMEOUT 120)
 
 # Catches what the window shows only briefly (the laser beam's 100 ms).
 add_executable(x11_colour_watch ${CMAKE_CURRENT_LIST_DIR}/x11_colour_watch.cpp)
@@ -28,4 +28,4 @@ target_link_libraries(x11_colour_watch PRIVATE X11::X11)
 add_test(NAME desktop.duel_techno_shield_and_laser
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel_weapons.sh ${GAME_DIR} $<TARGET_FILE:x11_colour_watch>)
 set_tests_properties(desktop.duel_techno_shield_and_laser PROPERTIES
-                     LABELS desktop TIMEOUT 150 RUN_SERIAL TRUE)
+                     LABELS desktop TIMEOUT 150 COST 50)
