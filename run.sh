@@ -27,12 +27,19 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # its own: several run on every core.
 desktop_jobs=$((jobs * 4))
 
+# Builds that run beside the desktop tests run at the lowest priority (nice 19):
+# they take only the processor time the games leave.
+niceness=0
 configure() { # dir, extra cmake arguments...
     local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    nice -n "$niceness" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 build() { # dir, extra cmake arguments...
-    configure "$@" && cmake --build "$1" -j "$jobs"
+    configure "$@" && nice -n "$niceness" cmake --build "$1" -j "$jobs"
+}
+build_targets() { # dir, targets...
+    local dir=$1; shift
+    nice -n "$niceness" cmake --build "$dir" -j "$jobs" --target "$@"
 }
 tests_in() { # dir, ctest arguments...
     local dir=$1; shift
@@ -47,11 +54,44 @@ stage() { # name, command...
     local started=$SECONDS
     echo "=== $current"
     "$@"
-    stages+=("$(printf '%-40s %4d s' "$current" $((SECONDS - started)))")
+    stages+=("$(printf '%-44s %4d s' "$current" $((SECONDS - started)))")
     current=""
 }
-summary() {
-    echo "=== time per stage (load average when done: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
+
+# One stage can run in the background while others go on; its output is
+# shown when it is waited for.
+background_stage() { # name, command...
+    background_name=$1; shift
+    background_started=$SECONDS
+    background_log=$(mktemp)
+    echo "=== $background_name (in the background)"
+    # Its own process group, so that a failure elsewhere ends it with all its games.
+    set -m
+    "$@" >"$background_log" 2>&1 &
+    background_pid=$!
+    set +m
+}
+wait_background() {
+    local status=0
+    wait "$background_pid" || status=$?
+    background_pid=""
+    echo "=== $background_name"
+    cat "$background_log"
+    rm -f "$background_log"
+    stages+=("$(printf '%-44s %4d s' "$background_name (beside the above)" $((SECONDS - background_started)))")
+    if [ "$status" != 0 ]; then
+        current=$background_name
+        return "$status"
+    fi
+}
+background_pid=""
+
+finish() {
+    if [ -n "$background_pid" ]; then
+        kill -- "-$background_pid" 2>/dev/null
+        wait "$background_pid" 2>/dev/null
+    fi
+    echo "=== time per stage (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
     printf '%s\n' "${stages[@]}"
     [ -z "$current" ] || echo "$current: FAILED"
     echo "total: $((SECONDS - suite_started)) s"
@@ -85,31 +125,39 @@ play)
     ;;
 test)
     suite_started=$SECONDS
-    trap summary EXIT
+    trap finish EXIT
     stage "packages" install_missing
     stage "build" build build -DVELTRANO_BENCHMARKS=ON
     stage "headless tests" tests_in build -j "$jobs" -L headless
+
+    # The real game under Xvfb, several at once, each on a display of its own.
+    # They mostly wait for the game's pauses: the builds below go on meanwhile
+    # at the lowest priority.
+    background_stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
+    niceness=19
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
     # on the game files build/ made: every headless test, and the desktop runs that
     # play the game itself with Allegro's timer, input and sound threads going
     # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission).
     stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES="$PWD/build/game"
-    stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
-        cmake --build build-tsan -j "$jobs" --target veltrano'
-    # The slot-file and datafile readers under libFuzzer, both at once for a bounded time.
+        build_targets build-tsan veltrano'
+    # The slot-file and datafile readers under libFuzzer.
     stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        cmake --build build-fuzz -j "$jobs" --target fuzz_slot_readers fuzz_datafile'
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile'
+    niceness=0
+    wait_background
+
+    stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
+    # Both fuzz targets at once, each for a bounded time.
     stage "fuzzing" tests_in build-fuzz -j "$jobs" -L fuzz
-    # The real game under Xvfb, several at once, each on a display of its own.
-    stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
     # The sanitizer build's desktop runs beside a "Techno" duel in the real window
     # with the executable built with ThreadSanitizer: the energy tick runs on the
     # timer thread while the fight reads and writes the energies, the shield goes
     # on, the laser fires.
     stage "desktop tests, ASan+UBSan and TSan" side_by_side \
-        "ASan+UBSan" "cd build-sanitize && ctest --output-on-failure -j $jobs -L desktop \
+        "ASan+UBSan" "cd build-sanitize && ctest --output-on-failure -j $desktop_jobs -L desktop \
             -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission'" \
         "TSan" "tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano"
     ;;
