@@ -97,26 +97,6 @@ finish() {
     echo "total: $((SECONDS - suite_started)) s"
 }
 
-# side_by_side "name" "command" ...: the commands at once, each one's output
-# shown when it is done; fails when any of them failed.
-side_by_side() {
-    local logs pids=() names=() i failed=0
-    logs=$(mktemp -d)
-    for ((i = 1; i < $#; i += 2)); do
-        names+=("${!i}")
-        local command=$((i + 1))
-        bash -c "${!command}" >"$logs/$((i / 2))" 2>&1 &
-        pids+=($!)
-    done
-    for i in "${!pids[@]}"; do
-        wait "${pids[$i]}" || { failed=1; echo "--- ${names[$i]}: FAILED"; }
-        echo "--- ${names[$i]}"
-        cat "$logs/$i"
-    done
-    rm -rf "$logs"
-    return $failed
-}
-
 case "${1:-}" in
 play)
     install_missing
@@ -152,14 +132,13 @@ test)
     stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
     # Both fuzz targets at once, each for a bounded time.
     stage "fuzzing" tests_in build-fuzz -j "$jobs" -L fuzz
-    # The sanitizer build's desktop runs beside a "Techno" duel in the real window
-    # with the executable built with ThreadSanitizer: the energy tick runs on the
-    # timer thread while the fight reads and writes the energies, the shield goes
-    # on, the laser fires.
-    stage "desktop tests, ASan+UBSan and TSan" side_by_side \
-        "ASan+UBSan" "cd build-sanitize && ctest --output-on-failure -j $desktop_jobs -L desktop \
-            -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission'" \
-        "TSan" "tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano"
+    # The sanitizer build's desktop runs, several at once.
+    stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission'
+    # A "Techno" duel in the real window with the executable built with
+    # ThreadSanitizer: the energy tick runs on the timer thread while the fight
+    # reads and writes the energies, the shield goes on, the laser fires.
+    stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
     ;;
 *)
     echo "usage: $0 play|test" >&2

@@ -27,5 +27,7 @@ add_executable(x11_colour_watch ${CMAKE_CURRENT_LIST_DIR}/x11_colour_watch.cpp)
 target_link_libraries(x11_colour_watch PRIVATE X11::X11)
 add_test(NAME desktop.duel_techno_shield_and_laser
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel_weapons.sh ${GAME_DIR} $<TARGET_FILE:x11_colour_watch>)
+# Alone: the beam is on screen for 100 ms, which a watcher starved of the
+# processor can miss (seen on a machine ten times oversubscribed).
 set_tests_properties(desktop.duel_techno_shield_and_laser PROPERTIES
-                     LABELS desktop TIMEOUT 150 COST 50)
+                     LABELS desktop TIMEOUT 150 COST 50 RUN_SERIAL TRUE)
