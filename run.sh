@@ -106,6 +106,9 @@ play)
 test)
     suite_started=$SECONDS
     trap finish EXIT
+    # Ended from outside: the background stage goes with it.
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     stage "packages" install_missing
     stage "build" build build -DVELTRANO_BENCHMARKS=ON
     stage "headless tests" tests_in build -j "$jobs" -L headless
