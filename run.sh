@@ -67,7 +67,7 @@ background_stage() { # name, command...
     echo "=== $background_name (in the background)"
     # Its own process group, so that a failure elsewhere ends it with all its games.
     set -m
-    "$@" >"$background_log" 2>&1 &
+    (trap - EXIT INT TERM; "$@") >"$background_log" 2>&1 &
     background_pid=$!
     set +m
 }
@@ -87,6 +87,9 @@ wait_background() {
 background_pid=""
 
 finish() {
+    # Only the script itself, not a subshell that inherited the trap.
+    [ "$BASHPID" = "$$" ] || return 0
+    set +e
     if [ -n "$background_pid" ]; then
         kill -- "-$background_pid" 2>/dev/null
         wait "$background_pid" 2>/dev/null
