@@ -124,7 +124,8 @@ test)
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
     # on the game files build/ made: every headless test, and the desktop runs that
     # play the game itself with Allegro's timer, input and sound threads going
-    # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission).
+    # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission,
+    # the menus and a mission played on the stand-in gamepad).
     stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES="$PWD/build/game"
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
@@ -140,7 +141,7 @@ test)
     stage "fuzzing" tests_in build-fuzz -j "$jobs" -L fuzz
     # The sanitizer build's desktop runs, several at once.
     stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission'
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
     # A "Techno" duel in the real window with the executable built with
     # ThreadSanitizer: the energy tick runs on the timer thread while the fight
     # reads and writes the energies, the shield goes on, the laser fires.

@@ -3,6 +3,7 @@
 // controls the case holds, and the case reads the state, the screen and the
 // sounds.
 
+#include "campaign/boss.h"
 #include "campaign/mission.h"
 #include "campaign/spawn_schedules.h"
 #include "campaign_pilot.h"
@@ -237,7 +238,6 @@ TEST_F(combat, enemy_shots_lose_the_ship_after_three_hits_on_schwer_and_ten_on_l
 TEST_F(combat, the_health_bar_at_health_10_is_the_bars_right_most_10_columns_at_x_310)
 {
     s.health = 10;
-    s.half_step = true;  // the background is drawn in this frame
     int top = s.scroll_row;
     frames(1);
     ASSERT_TRUE(shown);
@@ -254,10 +254,10 @@ TEST_F(combat, the_background_scrolls_one_row_every_second_frame_without_a_seam_
 {
     // Two refills, one of each kind, on the way.
     std::unique_ptr<pixels> previous;
-    int drawn = 0;
+    int stepped = 0;
     BITMAP *picture = static_cast<BITMAP *>(game_data[BMP_MISSION_BACKGROUND].dat);
     for (int frame = 0; frame < 900; frame++) {
-        bool draws = s.half_step;
+        bool steps = s.half_step;
         int row = s.scroll_row;
         bool flipped = s.scroll_flipped;
         // What the window's row 30 should show: the buffer as it is before the frame.
@@ -267,14 +267,14 @@ TEST_F(combat, the_background_scrolls_one_row_every_second_frame_without_a_seam_
         frames(1);
         ASSERT_GE(s.scroll_row, 1);
         ASSERT_LE(s.scroll_row, 200);
-        if (!draws) {
-            ASSERT_EQ(s.scroll_row, row);
-            continue;
-        }
-        // The top row shown is the buffer's row `row`, which is never row 0.
+        // Every frame shows the buffer from the current row, which is never row 0.
         ASSERT_GE(row, 1);
         for (int x = 0, i = 0; x < 260; x += 7, i++)
             ASSERT_EQ(shown->at(x, 30), expected_row[i]) << frame;
+        if (!steps) {
+            ASSERT_EQ(s.scroll_row, row);
+            continue;
+        }
         if (row == 1) {
             // The refill: swapped halves when the flag said so, the flag turned.
             EXPECT_EQ(s.scroll_row, 200);
@@ -285,16 +285,16 @@ TEST_F(combat, the_background_scrolls_one_row_every_second_frame_without_a_seam_
                 ASSERT_EQ(getpixel(s.background, x, 399), getpixel(picture, x, 399 - upper));
             }
         }
-        // The picture moves down one row from one drawn frame to the next.
+        // The picture moves down one row from one step to the next.
         if (previous) {
             for (int y = 20; y < 170; y++)
                 for (int x = 0; x < 260; x += 3)
                     ASSERT_EQ(shown->at(x, y + 1), previous->at(x, y)) << "frame " << frame << " (" << x << ", " << y << ")";
         }
         previous = std::make_unique<pixels>(*shown);
-        drawn++;
+        stepped++;
     }
-    EXPECT_EQ(drawn, 450);
+    EXPECT_EQ(stepped, 450);
 }
 
 TEST_F(combat, a_lost_ships_explosion_ends_the_game_after_35_frames_and_a_shot_enemy_restarts_it)
@@ -326,5 +326,124 @@ TEST_F(combat, a_lost_ships_explosion_ends_the_game_after_35_frames_and_a_shot_e
             }
         }
         EXPECT_EQ(n, restart_at + 35);
+    }
+}
+
+// --- The erase step's blank squares are never seen
+
+namespace {
+
+// The background buffer in stripes of colours 1 to 200, so that colour 0 on
+// screen can only be a blank square.
+void stripe_background(BITMAP *background)
+{
+    for (int y = 0; y < background->h; y++)
+        for (int x = 0; x < background->w; x++)
+            putpixel(background, x, y, 1 + (x / 5 + y) % 200);
+}
+
+// The first pixel of colour 0 below the bars (rows 10 to 199), outside the
+// rectangle left out, as "(x, y)"; empty when there is none.
+std::string first_blank(const pixels &shot, int out_x = 0, int out_y = 0, int out_w = 0, int out_h = 0)
+{
+    for (int y = 10; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            bool left_out = x >= out_x && x < out_x + out_w && y >= out_y && y < out_y + out_h;
+            if (!left_out && shot.at(x, y) == 0)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+} // namespace
+
+TEST_F(combat, no_frame_shows_the_blank_squares_the_erase_step_leaves_behind_the_ship_enemies_and_shots)
+{
+    stripe_background(s.background);
+    profile.difficulty = 1;
+    s.ship_x = 150;
+    put(s, {make(ENEMY_SEEKER, 60, 40), make(ENEMY_SWEEPER, 20, 70), make(ENEMY_TRACKER, 230, 30),
+            make(ENEMY_FALLER, 120, 20)});
+    s.shot_active = true;
+    s.shot_x = 156;
+    s.shot_y = 150;
+    controls = PAD_RIGHT;
+    // Two frames of each half of the scroll's step.
+    for (int frame = 0; frame < 4; frame++) {
+        SCOPED_TRACE(frame);
+        frames(1);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(s.enemy_count, 4);
+        ASSERT_TRUE(s.shot_active);
+        EXPECT_EQ(first_blank(*shown), "");
+        // The erase step is still there: it has just blanked the squares the next frame must cover.
+        EXPECT_EQ(count_colour_in(pixels(back_buffer), 0, s.ship_x - 1, s.ship_y, 15, 15), 15 * 15);
+    }
+}
+
+TEST_F(combat, no_frame_of_the_boss_fight_shows_a_blank_square_behind_the_bomb_or_the_fan)
+{
+    stripe_background(s.background);
+    profile.difficulty = 1;
+    s.enemy_count = 0;
+    s.ship_x = 150;
+    boss_start(s, 1);
+    s.boss_x = 100;
+    s.boss_y = 0;
+    struct row {
+        int16_t boss_state;
+        int32_t first_fan_x;
+    };
+    for (const row &r : {row{1, 0}, row{3, 80}}) {
+        SCOPED_TRACE(r.boss_state);
+        s.boss_state = r.boss_state;
+        s.bomb_x = 110;
+        s.bomb_y = 40;
+        for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
+            s.fan_x[i] = r.first_fan_x + 20 * i;
+            s.fan_y[i] = 90;
+        }
+        for (int frame = 0; frame < 2; frame++) {
+            frames(1);
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(s.boss_state, r.boss_state);
+            EXPECT_EQ(first_blank(*shown), "") << frame;
+        }
+    }
+}
+
+TEST_F(combat, the_boss_breaks_up_over_the_frame_just_shown_with_the_ship_in_it)
+{
+    stripe_background(s.background);
+    profile.difficulty = 1;
+    s.enemy_count = 0;
+    s.ship_x = 150;
+    boss_start(s, 1);
+    s.boss_x = 100;
+    s.boss_y = 0;
+    s.boss_hp = 10;
+    // The shot climbs into the boss's middle in this frame.
+    s.shot_active = true;
+    s.shot_x = 113;
+    s.shot_y = 18;
+    std::vector<pixels> seen;
+    rig.platform.on_frame = [&seen](BITMAP *scr) {
+        seen.emplace_back(scr, 0, 20, 320, 200);
+        return true;
+    };
+    frames(1);
+    ASSERT_FALSE(s.boss_active);
+    // The frame of play, then five break-up pictures and the wreck.
+    ASSERT_EQ(seen.size(), 7u);
+    for (size_t k = 1; k < seen.size(); k++) {
+        SCOPED_TRACE(k);
+        // Outside the boss's place nothing changed: the ship is still there, no square instead.
+        int changed = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                if (!(x >= 100 && x < 129 && y < 31))
+                    changed += seen[k].at(x, y) != seen[0].at(x, y);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(first_blank(seen[k], 100, 0, 29, 31), "");
     }
 }

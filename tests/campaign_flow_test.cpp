@@ -62,6 +62,21 @@ bool centred_text_shown(const pixels &shot, FONT *f, const char *text, int y, in
     return text_shown(shot, f, text, 160 - text_length(f, text) / 2, y, colour);
 }
 
+// Pixels of the play area that differ between two frames, apart from the
+// glyph pixels of the text drawn centred at y.
+int changed_beside_centred_text(const pixels &before, const pixels &after, FONT *f, const char *text, int y)
+{
+    BITMAP *glyphs = create_bitmap(320, 200);
+    clear_to_color(glyphs, 0);
+    textout_centre_ex(glyphs, f, text, 160, y, 255, -1);
+    int changed = 0;
+    for (int j = 0; j < 200; j++)
+        for (int i = 0; i < 320; i++)
+            changed += getpixel(glyphs, i, j) != 255 && before.at(i, j) != after.at(i, j);
+    destroy_bitmap(glyphs);
+    return changed;
+}
+
 // What a run did that the flow tests look at: the palette cycling at every
 // entry of the main menu, and the last frame before some events.
 struct flow_watch {
@@ -220,6 +235,18 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
     long won_at = 0;
     bool won_shown = false, saved_shown = false, unlock_shown = false, saved_seen = false;
     int32_t tick_at_second_r = 0;
+    // The last two frames presented while flying, and what "MISSION ERFOLGREICH" changed of the frame before it.
+    std::unique_ptr<pixels> earlier, latest;
+    int won_changed = -1;
+    auto watch_frame = game.platform.on_frame;
+    game.platform.on_frame = [&](BITMAP *scr) {
+        // (Copied only near the end: a copy of every frame of the mission takes seconds.)
+        if (phase == FLYING && campaign_in_play && campaign_in_play->tick >= 10000) {
+            earlier = std::move(latest);
+            latest = std::make_unique<pixels>(scr, 0, 20, 320, 200);
+        }
+        return watch_frame(scr);
+    };
     auto previous_on_event = game.platform.on_event;
     game.platform.on_event = [&](const platform_event &e) {
         previous_on_event(e);
@@ -229,6 +256,8 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
             phase = AFTER_WIN;
             won_at = e.time_ms;
             won_shown = centred_text_shown(watch.shown(), menu_font(), "MISSION ERFOLGREICH", 80, MENU_HEADING);
+            if (earlier && latest)
+                won_changed = changed_beside_centred_text(*earlier, *latest, menu_font(), "MISSION ERFOLGREICH", 80);
         }
         if (phase == AFTER_WIN && e.text == "play_midi 47 loop")
             watch.stop = true;
@@ -278,6 +307,8 @@ TEST(campaign_flow, winning_mission_2_unlocks_the_shield_saves_mission_3_and_say
     EXPECT_GT(score, 1234);
 
     EXPECT_TRUE(won_shown);
+    // Written over the last frame of play as it was shown: the ship is there, not a blank square.
+    EXPECT_EQ(won_changed, 0);
     EXPECT_TRUE(saved_seen);
     EXPECT_TRUE(saved_shown);
     EXPECT_TRUE(unlock_shown);

@@ -143,6 +143,8 @@ static void break_up(campaign_state &state)
 {
     profile.score += boss_points_for(profile.difficulty);
     sys_play_sample(sample(SND_EXPLOSION), 255);
+    // Over the frame just shown, not over the squares this frame's erase left.
+    recall_presented_frame();
     for (int index = SPR_BOSS_BREAKUP_1; index <= SPR_BOSS_BREAKUP_5; index++) {
         blit(picture(index), back_buffer, 0, 0, state.boss_x, state.boss_y, BOSS_W, BOSS_H);
         present_frame();

@@ -63,6 +63,8 @@ bool choose_slot()
 // then the next mission is the one to play.
 void mission_won(campaign_state &state)
 {
+    // Over the last frame as it was shown, not over the squares its erase left.
+    recall_presented_frame();
     textout_centre(back_buffer, menu_font(), "MISSION ERFOLGREICH", 160, 80, MENU_HEADING);
     present_frame();
     sys_rest(1000);

@@ -120,17 +120,19 @@ void spawn_enemy(campaign_state &s, int32_t kind)
     }
 }
 
-// The window climbs the buffer one row every second frame; once row 1 has
-// been at the top the buffer is refilled so the rows just shown come round
-// again at the bottom, and the picture scrolls on without a seam.
+// The background is drawn in every frame, at the current row, so that it
+// covers what the last frame's erase blanked. The window climbs the buffer one
+// row every second frame; once row 1 has been at the top the buffer is
+// refilled so the rows just shown come round again at the bottom, and the
+// picture scrolls on without a seam.
 void scroll_background(campaign_state &s)
 {
+    blit(s.background, back_buffer, 0, s.scroll_row, 0, 0, PLAY_W, PLAY_H);
     if (!s.half_step) {
         s.half_step = true;
         return;
     }
     s.half_step = false;
-    blit(s.background, back_buffer, 0, s.scroll_row, 0, 0, PLAY_W, PLAY_H);
     s.scroll_row--;
     if (s.scroll_row < 1) {
         fill_mission_background(s.background, s.scroll_flipped);

@@ -8,6 +8,7 @@
 #include "platform/desktop_display.h"
 #include "platform/desktop_signals.h"
 
+#include <allegro/internal/aintern.h>
 #include <alsa/asoundlib.h>
 #include <unistd.h>
 
@@ -139,6 +140,50 @@ handheld_pad_state &handheld_pad_state::operator|=(const handheld_pad_state &oth
 
 namespace {
 
+// The pad whose record the driver must get back before it is shut down.
+gamepad_record *record_to_hand_back = nullptr;
+
+// Run by allegro_exit before the joystick driver is removed: installed after
+// the driver, it comes first (the library runs its shutdown steps newest first).
+void hand_back_before_shutdown()
+{
+    gamepad_record *pad = record_to_hand_back;
+    record_to_hand_back = nullptr;
+    if (pad)
+        pad->hand_back();
+}
+
+} // namespace
+
+bool gamepad_record::install()
+{
+    found = ::install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+    if (!found)
+        return false;
+    record = joy[0];
+    record_to_hand_back = this;
+    _add_exit_func(hand_back_before_shutdown, "hand the joystick driver its record back");
+    return true;
+}
+
+handheld_pad_state gamepad_record::poll()
+{
+    if (!found)
+        return handheld_pad_state{};
+    joy[0] = record;
+    ::poll_joystick();
+    record = joy[0];
+    return pad_state_from_gamepad(record);
+}
+
+void gamepad_record::hand_back()
+{
+    if (found)
+        joy[0] = record;
+}
+
+namespace {
+
 class desktop_platform : public platform_backend {
 public:
     bool start_library() override { return start_allegro_noting_leave_signals(); }
@@ -152,9 +197,7 @@ public:
     void install_joystick() override
     {
         // No pad is fine: the keyboard fills joystick 0 on its own.
-        has_gamepad = ::install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
-        if (has_gamepad)
-            gamepad = joy[0];
+        gamepad.install();
     }
 
     void install_timer() override { ::install_timer(); }
@@ -231,14 +274,7 @@ public:
         if (display_keys.enter_taken())
             keys[KEY_ENTER] = 0;
         handheld_pad_state state = pad_state_from_keys(keys);
-        if (has_gamepad) {
-            // joy[0] shows the handheld between polls; the driver gets its own
-            // view of the pad back (its sticks and buttons) before it fills it in.
-            joy[0] = gamepad;
-            ::poll_joystick();
-            gamepad = joy[0];
-            state |= pad_state_from_gamepad(gamepad);
-        }
+        state |= gamepad.poll();
         state.write_to(joy[0]);
     }
 
@@ -361,8 +397,7 @@ private:
     }
 
     desktop_display display;     // the window or the whole display, showing the handheld screen scaled
-    bool has_gamepad = false;    // a real pad was found and is OR'ed into joystick 0
-    JOYSTICK_INFO gamepad{};     // the pad as the joystick driver describes it
+    gamepad_record gamepad;      // a real pad, where one was found, OR'ed into joystick 0
     std::chrono::steady_clock::time_point last_refresh{};
     bool switching = false;                                   // the keys still settle after a display switch
     std::chrono::steady_clock::time_point switch_settled{};   // when they have

@@ -25,6 +25,11 @@ void present_frame()
     platform().frame_presented();
 }
 
+void recall_presented_frame()
+{
+    blit(screen, back_buffer, 0, 20, 0, 0, 320, 200);
+}
+
 void erase_bitmap(BITMAP *bmp)
 {
     clear_bitmap(bmp);

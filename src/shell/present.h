@@ -15,6 +15,10 @@ extern PALETTE work_palette;                   // tbild.pcx's palette, edited in
 // Copies back_buffer to the screen at (0, 20); every 11th call while cycling is on
 // also steps the palette.
 void present_frame();
+// Copies the picture present_frame last showed back into back_buffer: a screen
+// drawn over the last frame of play shows it as the player saw it, without the
+// blank squares the mission's erase step has since left in the buffer.
+void recall_presented_frame();
 // Clears a bitmap to palette index 0.
 void erase_bitmap(BITMAP *bmp);
 // Puts the cycling channels at their start values; returns 0.

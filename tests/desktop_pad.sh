@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The game played with a gamepad alone (the stand-in pad) in the real window
+# under Xvfb: a pad button passes the start prompt and the title, the stick
+# moves the menu cursor, B (the pad's right face button) confirms and X (its
+# bottom one) goes back; in mission 1 the ship follows the stick and fires
+# with B; R leaves the mission and "Ende" the game, with status 0, at once and
+# with only the game's own lines on the terminal.
+# Usage: desktop_pad.sh <game folder> <stand-in library> [executable]
+set -u
+game_dir=$(cd "$1" && pwd)
+standin=$2
+executable=${3:-}
+. "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_pad_lib.sh"
+
+# The pad's buttons as Linux numbers them.
+PAD_X=0; PAD_B=1; PAD_A=2; PAD_Y=3; PAD_R=5
+
+# The menu lines in the window (x, y, w, h), first to third.
+LINE1="330 210 150 45"
+LINE2="330 345 150 45"
+LINE3="330 480 150 45"
+# Pixels that differ between two screenshots' windows.
+difference() {
+    compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
+}
+# The ship's left edge in the window (the first player's blue, screen rows 200 to 214).
+SHIP='#1C3896'
+ship_x() {
+    convert "$work/$1.png" -crop "${WIDTH}x45+$X+$((Y + 600))" +repage -fuzz 2% -fill black +opaque "$SHIP" \
+        -format '%@' info: | sed 's/.*x[0-9]*+\([0-9]*\)+.*/\1/'
+}
+# Pixels of the ship's shot (its cyan) in the column above the ship.
+SHOT='#8AFFFF'
+shot_pixels() { # name ship-x
+    count_colour "$1" "$SHOT" "$(($2 - 6))" 60 57 540
+}
+
+start_xvfb
+start_game_with_pad "$game_dir" "$standin" $executable
+
+# "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines follow.
+sleep 8
+shot prompt
+pad_press $PAD_A
+sleep 0.5
+shot joke
+red=$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)
+[ "${red:-0}" -gt 200 ] || fail "the pad's A did not pass the start prompt ($red red pixels)"
+echo "start prompt: passed with the pad's A"
+
+# The title fades in; the pad's Y leaves it for the main menu.
+sleep 5.5
+shot title
+pad_press $PAD_Y
+sleep 2.5
+shot menu
+highlight=$(text_colour menu $LINE1)
+plain=$(text_colour menu $LINE2)
+[ -n "$highlight" ] && [ "$highlight" != "$plain" ] && [ "$(text_colour menu $LINE3)" = "$plain" ] ||
+    fail "no main menu after the pad's Y on the title (lines in $highlight, $plain)"
+echo "title: left with the pad's Y; the cursor's colour $highlight, the others $plain"
+
+# The stick moves the cursor down and up again.
+pad_stick down
+shot cursor_down
+[ "$(text_colour cursor_down $LINE2)" = "$highlight" ] && [ "$(text_colour cursor_down $LINE1)" = "$plain" ] ||
+    fail "the stick pushed down did not move the cursor to the second line"
+pad_stick up
+shot cursor_up
+[ "$(text_colour cursor_up $LINE1)" = "$highlight" ] && [ "$(text_colour cursor_up $LINE2)" = "$plain" ] ||
+    fail "the stick pushed up did not move the cursor back"
+echo "menu: the stick moves the cursor down and up"
+
+# B confirms "Einzelspieler" (the slot menu), X goes back to the main menu.
+pad_press $PAD_B
+sleep 0.3
+shot slots
+changed=$(difference cursor_up slots)
+[ "${changed:-0}" -gt 5000 ] || fail "B did not open \"Einzelspieler\" ($changed pixels changed)"
+pad_press $PAD_X
+sleep 0.3
+shot back
+changed=$(difference cursor_up back)
+[ "$changed" = 0 ] || fail "X did not go back to the main menu ($changed pixels differ from it)"
+echo "menu: B confirms, X goes back"
+
+# B on "Einzelspieler", the empty "Slot 1" and "Leicht": mission 1.
+pad_press $PAD_B
+pad_press $PAD_B
+pad_press $PAD_B
+sleep 1
+[ -f "$work/slot1.dat" ] || fail "no new game was made with B"
+shot mission
+start=$(ship_x mission)
+[ -n "$start" ] || fail "no ship in mission 1"
+
+# The stick left for a second: the ship, a pixel a frame, goes about 60
+# pixels (180 in the window); right for half a second, half as far back. Each
+# picture is taken with the stick let go, where the ship stays.
+pad_stick left 1
+shot left
+pad_stick right 0.5
+shot right
+sleep 0.3
+shot still
+left=$(ship_x left); right=$(ship_x right); still=$(ship_x still)
+echo "mission: the ship at $start, after the stick left $left, after right $right, a moment later $still"
+[ $((start - left)) -ge 120 ] || fail "the ship did not follow the stick left ($start -> $left)"
+[ $((right - left)) -ge 60 ] || fail "the ship did not follow the stick right ($left -> $right)"
+[ "$right" = "$still" ] || fail "the ship moves with the stick let go ($right -> $still)"
+
+# No shot of the ship's own in the air, then B held: its shot climbs above it.
+shot calm
+calm=$(shot_pixels calm "$still")
+[ "${calm:-0}" = 0 ] || fail "a shot above the ship before B ($calm pixels)"
+pad_hold $PAD_B
+sleep 0.15
+fired=0
+for i in 1 2 3; do
+    shot fire$i
+    n=$(shot_pixels fire$i "$still")
+    [ "${n:-0}" -gt 9 ] && fired=$((fired + 1))
+    sleep 0.1
+done
+pad_release $PAD_B
+[ "$fired" -ge 1 ] || fail "B did not fire the ship's shot (seen in none of 3 pictures)"
+echo "mission: B fires (the shot seen in $fired of 3 pictures)"
+
+# R leaves the mission; "Ende" with the stick and B.
+pad_press $PAD_R
+sleep 0.5
+pad_stick down
+pad_stick down
+pad_press $PAD_B
+# With the pad still plugged in: status 0 within wait_game's 5 s, only the game's own lines.
+wait_game
+[ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\" with the pad: $status"; }
+others=$(grep -v '^veltrano: ' "$work/out.log")
+[ -z "$others" ] || fail "more than the game's own lines: $(cat "$work/out.log")"
+echo "\"Ende\" with the pad: status 0"
+echo "PASS"
