@@ -19,8 +19,10 @@ endif()
 # The duel in the real window: both players' keys at once on one keyboard.
 add_test(NAME desktop.duel_arena_both_players_and_leaving
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel.sh ${GAME_DIR})
+# Alone: how far the ships fly while keys are held for a fixed time depends
+# on the game's pace (it failed twice in seven runs beside up to 24 others).
 set_tests_properties(desktop.duel_arena_both_players_and_leaving PROPERTIES
-                     LABELS desktop TIMEOUT 120)
+                     LABELS desktop TIMEOUT 120 RUN_SERIAL TRUE)
 
 # Catches what the window shows only briefly (the laser beam's 100 ms).
 add_executable(x11_colour_watch ${CMAKE_CURRENT_LIST_DIR}/x11_colour_watch.cpp)
