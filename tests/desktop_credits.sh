@@ -32,14 +32,19 @@ press Return          # "Einzelspieler"
 sleep 1
 press Return          # "Slot 1": mission 5, the credits at once
 
-# After about 6 s the old screen has scrolled away: black with the names rising.
-sleep 6
-shot credits1
-sleep 1
-shot credits2
-lit=$(not_black credits1)
+# After about 6 s the old screen has scrolled away: black with the names
+# rising. (Up to 15 s: a machine busy with other tests slows the scroll.)
+sleep 5
+for _ in $(seq 10); do
+    sleep 1
+    shot credits1
+    lit=$(not_black credits1)
+    [ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ] && break
+done
 [ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ] ||
     fail "no credits text on black in the play area ($lit lit pixels)"
+sleep 1
+shot credits2
 moved=$(compare -metric AE "$work/credits1.png" "$work/credits2.png" null: 2>&1 | cut -d' ' -f1)
 [ "${moved:-0}" -gt 100 ] || fail "the credits do not scroll ($moved pixels changed in 1 s)"
 echo "credits: $lit lit pixels, $moved changed in a second"

@@ -1,23 +1,42 @@
 # Shared pieces of the desktop tests: a display of their own, the game copied
 # into a scratch folder and started there, its window found and focused.
 # Source it; it sets: work, display, game_pid, wid, X, Y, WIDTH, HEIGHT.
+#
+# The desktop tests run side by side (run.sh runs ctest with -j), so a test
+#  - starts its own server with start_xvfb (the server picks a free display
+#    itself) and never names a display number;
+#  - keeps every file in $work (the game's copy, its saves and log, HOME for
+#    ALSA's .asoundrc, screenshots), never in the build or the home folder;
+#  - waits for what it needs to see, with a bound, rather than for a long
+#    fixed time: a fixed sleep is only for the game's own pauses (the loading
+#    screen's rests, fades), and a check that depends on the pace of the game
+#    allows for a machine busy with the other tests;
+#  - asks for RUN_SERIAL only when it truly cannot share the machine, and says
+#    why beside it in the .cmake file;
+#  - carries LABELS desktop and a TIMEOUT a little above its slowest run; one
+#    that takes much longer than the others sets COST to its seconds, so that
+#    ctest starts it first.
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# start_xvfb: a display of its own, a 1024x768 true-colour screen. Xvfb takes
-# a free display number itself and names it once it accepts clients, so tests
-# started at the same moment never share one.
+# start_xvfb: a 1024x768 true-colour screen on a display of its own. The
+# server takes the first free display number itself (no two servers can bind
+# the same one) and writes it to a file once it accepts clients.
 start_xvfb() {
-    local n
     # -noreset: what a test sets on the root window stays while no client is connected.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    n=$(head -1 "$work/display")
-    [ -n "$n" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    local n=""
+    for _ in $(seq 100); do
+        read -r n <"$work/display" 2>/dev/null && break
+        n=""
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$n" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
     display=":$n"
     export DISPLAY=$display
-    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not answer on $display"
 }
 
 # start_game <game folder> [executable]: runs the game (that folder's, or the
@@ -91,5 +110,14 @@ count_colour() { # name colour x y w h
         -fill white -opaque "$2" -format '%[fx:mean*w*h]' info: | cut -d. -f1
 }
 
+# The server is waited for, so that its display is free again when the test ends.
+stop_xvfb() {
+    [ -n "${xvfb_pid:-}" ] || return 0
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+}
+
+xvfb_pid=""
 work=$(mktemp -d)
-trap 'stop_game; kill $xvfb_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_game; stop_xvfb; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT

@@ -33,22 +33,26 @@ xdotool keydown space; sleep 0.3; xdotool keyup space
 # (about 1.9 s).
 sleep 5.5
 title_from=$(size)
+from_time=$(date +%s.%N)
 title_shown title_start || fail "title not shown 5.5 s after the key"
 sleep 4
 title_to=$(size)
+# The listening window: the 4 s and the screenshot before them, which a
+# machine busy with other tests makes slower.
+window=$(awk -v a="$from_time" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 title_shown title_end || fail "title gone before the end of the listening window"
 stop_game
 
 read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
 read -r title_s title_rms <<<"$(level "$title_from" "$title_to")"
 echo "loading screen: $loading_s s of audio, RMS amplitude $loading_rms"
-echo "title:          $title_s s of audio, RMS amplitude $title_rms"
+echo "title:          $title_s s of audio in $window s, RMS amplitude $title_rms"
 
 # The capture must run at about real speed for the windows to mean anything.
 awk -v s="$loading_s" 'BEGIN { exit !(s >= 3 && s <= 8) }' ||
     fail "$loading_s s of audio before the key, expected 3..8 (did the game open ALSA's default device?)"
-awk -v s="$title_s" 'BEGIN { exit !(s >= 3 && s <= 5.5) }' ||
-    fail "$title_s s of audio in the 4 s on the title, expected 3..5.5"
+awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.75 * w && s <= 1.375 * w) }' ||
+    fail "$title_s s of audio in $window s on the title, expected 0.75 to 1.375 times that"
 awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
 awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||

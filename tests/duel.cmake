@@ -19,6 +19,8 @@ endif()
 # The duel in the real window: both players' keys at once on one keyboard.
 add_test(NAME desktop.duel_arena_both_players_and_leaving
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel.sh ${GAME_DIR})
+# Alone: how far the ships fly while keys are held for a fixed time depends
+# on the game's pace (it failed twice in seven runs beside up to 24 others).
 set_tests_properties(desktop.duel_arena_both_players_and_leaving PROPERTIES
                      LABELS desktop TIMEOUT 120 RUN_SERIAL TRUE)
 
@@ -27,5 +29,7 @@ add_executable(x11_colour_watch ${CMAKE_CURRENT_LIST_DIR}/x11_colour_watch.cpp)
 target_link_libraries(x11_colour_watch PRIVATE X11::X11)
 add_test(NAME desktop.duel_techno_shield_and_laser
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_duel_weapons.sh ${GAME_DIR} $<TARGET_FILE:x11_colour_watch>)
+# Alone: the beam is on screen for 100 ms, which a watcher starved of the
+# processor can miss (seen on a machine ten times oversubscribed).
 set_tests_properties(desktop.duel_techno_shield_and_laser PROPERTIES
-                     LABELS desktop TIMEOUT 150 RUN_SERIAL TRUE)
+                     LABELS desktop TIMEOUT 150 COST 50 RUN_SERIAL TRUE)
