@@ -42,6 +42,9 @@ control_map make_defaults()
     return map;
 }
 
+
+} // namespace
+
 std::string lowered(const std::string &text)
 {
     std::string low;
@@ -57,8 +60,6 @@ std::string trimmed(const std::string &text)
         return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
-
-} // namespace
 
 int control_button(int control)
 {

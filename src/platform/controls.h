@@ -40,6 +40,10 @@ const control_map &default_controls();
 // A key's name as the README writes it ("Right Shift", "K", "Pad Enter"), or
 // nullptr for a key without one.
 const char *key_name(int code);
+// The text in lower case (names in the settings are read without regard to case).
+std::string lowered(const std::string &text);
+// The text without the blanks and tabs at either end.
+std::string trimmed(const std::string &text);
 // The key of a name, case and surrounding spaces ignored; -1 for none.
 int key_named(const std::string &name);
 // A list of keys as a setting writes it: "D, Space, Enter".

@@ -28,22 +28,6 @@ struct setting_place {
     bool good = false;   // that line is a "name = value" line
 };
 
-std::string lowered(const std::string &text)
-{
-    std::string low;
-    for (char c : text)
-        low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return low;
-}
-
-std::string trimmed(const std::string &text)
-{
-    std::string::size_type first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool is_known_name(int section, const std::string &name)
 {
     if (section == SECTION_DISPLAY)
