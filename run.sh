@@ -133,7 +133,10 @@ test)
     # play the game itself with Allegro's timer, input and sound threads going
     # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission,
     # the menus and a mission played on the stand-in gamepad).
-    stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build"
+    # -O1 and line tables only: quicker to build, and the sanitizers' reports
+    # still name file and line.
+    stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
         build_targets build-tsan veltrano'

@@ -133,9 +133,14 @@ pad_release $PAD_B
 [ "$fired" -ge 1 ] || fail "B did not fire the ship's shot (seen in none of 3 pictures)"
 echo "mission: B fires (the shot seen in $fired of 3 pictures)"
 
-# R leaves the mission; "Ende" with the stick and B.
+# R leaves the mission; once the main menu is back (a loaded machine takes
+# longer to get there), "Ende" with the stick and B.
 pad_press $PAD_R
-sleep 0.5
+main_menu_back() {
+    shot back_in_menu
+    [ "$(text_colour back_in_menu $LINE1)" = "$highlight" ] && [ "$(text_colour back_in_menu $LINE2)" = "$plain" ]
+}
+wait_until 15 main_menu_back || fail "no main menu after R in the mission"
 pad_stick down
 pad_stick down
 pad_press $PAD_B
