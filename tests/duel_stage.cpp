@@ -16,6 +16,8 @@ piloted_game::piloted_game(input_script script) : platform(std::move(script))
 {
     folder.add_game_files();
     platform.object_index = game_object_index;
+    // The game keeps the title picture to its end; a test that runs it again frees it.
+    platform.before_library_stops = free_title_image;
     platform_select(&platform);
 }
 
