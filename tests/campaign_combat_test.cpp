@@ -7,6 +7,7 @@
 #include "campaign/mission.h"
 #include "campaign/spawn_schedules.h"
 #include "campaign_pilot.h"
+#include "mission_fixture.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
 #include "shell/startup.h"
@@ -39,37 +40,7 @@ void put(campaign_state &s, std::initializer_list<enemy> list)
         s.enemies[s.enemy_count++] = e;
 }
 
-// A begun campaign in mission 1 with nothing scheduled.
-struct combat : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(rig.ready());
-        ASSERT_TRUE(rig.begin(1, 1));
-        clear_spawn_tables();
-        rig.platform.controller = [this]() { return static_cast<int>(controls); };
-        rig.platform.on_frame = [this](BITMAP *scr) {
-            shown = std::make_unique<pixels>(scr, 0, 20, 320, 200);
-            return true;
-        };
-    }
-    // Plays n frames; true when one of them reported the game over.
-    bool frames(int n)
-    {
-        bool over = false;
-        for (int i = 0; i < n; i++)
-            over = mission_frame(rig.state) || over;
-        return over;
-    }
-    int sounds(int sample, size_t from) const
-    {
-        return rig.count_events("play_sample " + std::to_string(sample) + " 255 127 1000 once", from);
-    }
-
-    mission_rig rig;
-    campaign_state &s = rig.state;
-    unsigned controls = 0;
-    std::unique_ptr<pixels> shown;  // the last frame presented
-};
+struct combat : mission_fixture {};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "campaign/mission.h"
 #include "campaign/spawn_schedules.h"
 #include "campaign_pilot.h"
+#include "mission_fixture.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
 #include "shell/menus.h"
@@ -37,31 +38,11 @@ enemy make(int32_t kind, int32_t x, int32_t y)
 }
 
 // A begun campaign in mission 1 with nothing scheduled, the ship at rest.
-struct rules : ::testing::Test {
-    void SetUp() override
-    {
-        ASSERT_TRUE(rig.ready());
-        ASSERT_TRUE(rig.begin(1, 1));
-        clear_spawn_tables();
-        rig.platform.controller = [this]() { return static_cast<int>(controls); };
-        rig.platform.on_frame = [this](BITMAP *scr) {
-            shown = std::make_unique<pixels>(scr, 0, 20, 320, 200);
-            return true;
-        };
-    }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; i++)
-            mission_frame(s);
-    }
+struct rules : mission_fixture {
     void only(const enemy &e)
     {
         s.enemy_count = 1;
         s.enemies[0] = e;
-    }
-    int sounds(int sample, size_t from) const
-    {
-        return rig.count_events("play_sample " + std::to_string(sample) + " 255 127 1000 once", from);
     }
     // A fresh field: no enemy, no shot, no explosion, a whole ship at 300.
     void fresh(int difficulty)
@@ -76,11 +57,6 @@ struct rules : ::testing::Test {
         s.explosion_frame = 0;
         clear_spawn_tables();
     }
-
-    mission_rig rig;
-    campaign_state &s = rig.state;
-    unsigned controls = 0;
-    std::unique_ptr<pixels> shown;
 };
 
 const char *const KIND_NAMES[] = {"", "seeker", "sweeper", "tracker", "faller"};
