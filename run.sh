@@ -34,8 +34,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # its own: several run on every core.
 desktop_jobs=$((jobs * 4))
 
-# Builds that run beside the desktop tests run at the lowest priority (nice 19):
-# they take only the processor time the games leave.
+# Builds and tests that run beside the desktop tests run at the lowest
+# priority (nice 19): they take only the processor time the games leave.
 niceness=0
 configure() { # dir, extra cmake arguments...
     local dir=$1; shift
@@ -50,7 +50,7 @@ build_targets() { # dir, targets...
 }
 tests_in() { # dir, ctest arguments...
     local dir=$1; shift
-    (cd "$dir" && ctest --output-on-failure "$@")
+    (cd "$dir" && nice -n "$niceness" ctest --output-on-failure "$@")
 }
 
 # Each stage's time, listed at the end (also when a stage fails).
@@ -65,42 +65,43 @@ stage() { # name, command...
     current=""
 }
 
-# One stage can run in the background while others go on; its output is
+# Stages can run in the background while others go on; each one's output is
 # shown when it is waited for.
+declare -A background_pid=() background_started=() background_log=()
 background_stage() { # name, command...
-    background_name=$1; shift
-    background_started=$SECONDS
-    background_log=$(mktemp)
-    echo "=== $background_name (in the background)"
+    local name=$1; shift
+    background_started[$name]=$SECONDS
+    background_log[$name]=$(mktemp)
+    echo "=== $name (in the background)"
     # Its own process group, so that a failure elsewhere ends it with all its games.
     set -m
-    (trap - EXIT INT TERM; "$@") >"$background_log" 2>&1 &
-    background_pid=$!
+    (trap - EXIT INT TERM; renice -n "$niceness" -p "$BASHPID" >/dev/null; "$@") >"${background_log[$name]}" 2>&1 &
+    background_pid[$name]=$!
     set +m
 }
-wait_background() {
-    local status=0
-    wait "$background_pid" || status=$?
-    background_pid=""
-    echo "=== $background_name"
-    cat "$background_log"
-    rm -f "$background_log"
-    stages+=("$(printf '%-44s %4d s' "$background_name (beside the above)" $((SECONDS - background_started)))")
+wait_background() { # name
+    local name=$1 status=0
+    wait "${background_pid[$name]}" || status=$?
+    unset "background_pid[$name]"
+    echo "=== $name"
+    cat "${background_log[$name]}"
+    rm -f "${background_log[$name]}"
+    stages+=("$(printf '%-44s %4d s' "$name (beside the others)" $((SECONDS - background_started[$name])))")
     if [ "$status" != 0 ]; then
-        current=$background_name
+        current=$name
         return "$status"
     fi
 }
-background_pid=""
 
 finish() {
     # Only the script itself, not a subshell that inherited the trap.
     [ "$BASHPID" = "$$" ] || return 0
     set +e
-    if [ -n "$background_pid" ]; then
-        kill -- "-$background_pid" 2>/dev/null
-        wait "$background_pid" 2>/dev/null
-    fi
+    local pid
+    for pid in "${background_pid[@]}"; do
+        kill -- "-$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     echo "=== time per stage (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
     printf '%s\n' "${stages[@]}"
     [ -z "$current" ] || echo "$current: FAILED"
@@ -120,42 +121,48 @@ test)
     trap 'exit 130' INT
     trap 'exit 143' TERM
     stage "packages" install_missing
-    stage "build" build build -DVELTRANO_BENCHMARKS=ON
-    stage "headless tests" tests_in build -j "$jobs" -L headless
+    # The test programs' own files with less optimisation: they compile in
+    # half the time, and the game's code keeps the build type's.
+    stage "build" build build -DVELTRANO_BENCHMARKS=ON -DVELTRANO_TEST_CODE_FLAGS="-O1 -g1"
 
     # The real game under Xvfb, several at once, each on a display of its own.
-    # They mostly wait for the game's pauses: the builds below go on meanwhile
-    # at the lowest priority.
+    # They mostly wait for the game's pauses: the other stages go on meanwhile,
+    # those that keep the processor busy at the lowest priority (nice 19), so
+    # that they take only the time the games leave.
     background_stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
     niceness=19
+    stage "headless tests" tests_in build -j "$jobs" -L headless
+    # The slot-file, datafile and recording readers under libFuzzer, each for
+    # a bounded time, side by side.
+    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds'
+    background_stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
     # on the game files build/ made: every headless test, and the desktop runs that
     # play the game itself with Allegro's timer, input and sound threads going
     # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission,
     # the menus and a mission played on the stand-in gamepad).
-    # -O1 and line tables only: quicker to build, and the sanitizers' reports
-    # still name file and line.
+    # The game at -O1 with line tables, the test programs' own files at -O0:
+    # quicker to build, and the sanitizers' reports still name file and line.
     stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0"
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
         build_targets build-tsan veltrano'
-    # The slot-file, datafile and recording readers under libFuzzer.
-    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds'
-    niceness=0
-    wait_background
-
     stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
-    # The fuzz targets side by side, each for a bounded time.
-    stage "fuzzing" tests_in build-fuzz -j "$jobs" -L fuzz
-    # The sanitizer build's desktop runs, several at once.
-    stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
-    # A "Techno" duel in the real window with the executable built with
+    niceness=0
+    wait_background "fuzzing"
+    wait_background "desktop tests"
+
+    # The sanitizer build's desktop runs, several at once, and beside them a
+    # "Techno" duel in the real window with the executable built with
     # ThreadSanitizer: the energy tick runs on the timer thread while the fight
     # reads and writes the energies, the shield goes on, the laser fires.
-    stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch build-tsan/game/veltrano
+    background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
+        build-tsan/game/veltrano
+    stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
+    wait_background "desktop duel, TSan"
     ;;
 package)
     install_missing

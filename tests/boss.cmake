@@ -7,9 +7,8 @@ add_executable(boss_tests
   ${CMAKE_CURRENT_LIST_DIR}/boss_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ending_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boss_mission_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/boss_flow_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/campaign_pilot.cpp)
-target_link_libraries(boss_tests PRIVATE veltrano_harness GTest::gtest_main)
+  ${CMAKE_CURRENT_LIST_DIR}/boss_flow_test.cpp)
+target_link_libraries(boss_tests PRIVATE campaign_pilot GTest::gtest_main)
 gtest_discover_tests(boss_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
 if(TARGET game_assets)

@@ -7,12 +7,16 @@ target_link_libraries(campaign_unit_tests PRIVATE veltrano_harness GTest::gtest_
 gtest_discover_tests(campaign_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 60)
 
+# The pilot that flies whole missions, shared by the campaign's, the boss's
+# and the records' tests.
+add_library(campaign_pilot STATIC ${CMAKE_CURRENT_LIST_DIR}/campaign_pilot.cpp)
+target_link_libraries(campaign_pilot PUBLIC veltrano_harness)
+
 add_executable(campaign_tests
-  ${CMAKE_CURRENT_LIST_DIR}/campaign_pilot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign_combat_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign_flow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/campaign_mission_test.cpp)
-target_link_libraries(campaign_tests PRIVATE veltrano_harness GTest::gtest_main)
+target_link_libraries(campaign_tests PRIVATE campaign_pilot GTest::gtest_main)
 gtest_discover_tests(campaign_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
 if(TARGET game_assets)

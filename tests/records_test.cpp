@@ -258,8 +258,9 @@ TEST_P(mission_records, the_mission_won_by_the_pilot_matches_its_reference)
     r.run.run();
     EXPECT_EQ(r.wins, 1);
     EXPECT_FALSE(r.lost);
-    if (c.mission == 4)
+    if (c.mission == 4) {
         EXPECT_EQ(r.credits_shown, 2);
+    }
     expect_run_matches(r.run, wanted);
 }
 
