@@ -131,7 +131,7 @@ test)
     # that they take only the time the games leave.
     background_stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
     niceness=19
-    stage "headless tests" tests_in build -j "$jobs" -L headless
+    background_stage "headless tests" tests_in build -j "$jobs" -L headless
     # The slot-file, datafile and recording readers under libFuzzer, each for
     # a bounded time, side by side.
     stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
@@ -149,20 +149,22 @@ test)
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
         build_targets build-tsan veltrano'
-    stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
+    background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
     niceness=0
-    wait_background "fuzzing"
+    # The games in the real window, once those of build/ are done: the
+    # sanitizer build's desktop runs, several at once, and beside them a
+    # "Techno" duel with the executable built with ThreadSanitizer: the energy
+    # tick runs on the timer thread while the fight reads and writes the
+    # energies, the shield goes on, the laser fires.
     wait_background "desktop tests"
-
-    # The sanitizer build's desktop runs, several at once, and beside them a
-    # "Techno" duel in the real window with the executable built with
-    # ThreadSanitizer: the energy tick runs on the timer thread while the fight
-    # reads and writes the energies, the shield goes on, the laser fires.
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
     stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
         -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
     wait_background "desktop duel, TSan"
+    wait_background "headless tests"
+    wait_background "fuzzing"
+    wait_background "headless tests, ASan+UBSan"
     ;;
 package)
     install_missing
