@@ -132,11 +132,6 @@ test)
     background_stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
     niceness=19
     background_stage "headless tests" tests_in build -j "$jobs" -L headless
-    # The slot-file, datafile and recording readers under libFuzzer, each for
-    # a bounded time, side by side.
-    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds'
-    background_stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
     # on the game files build/ made: every headless test, and the desktop runs that
     # play the game itself with Allegro's timer, input and sound threads going
@@ -146,25 +141,34 @@ test)
     # quicker to build, and the sanitizers' reports still name file and line.
     stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0"
+    background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
         build_targets build-tsan veltrano'
-    background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
-    niceness=0
+
     # The games in the real window, once those of build/ are done: the
     # sanitizer build's desktop runs, several at once, and beside them a
     # "Techno" duel with the executable built with ThreadSanitizer: the energy
     # tick runs on the timer thread while the fight reads and writes the
     # energies, the shield goes on, the laser fires.
+    niceness=0
     wait_background "desktop tests"
+    background_stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
-    stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
-    wait_background "desktop duel, TSan"
+
+    # The slot-file, datafile and recording readers under libFuzzer, each for
+    # a bounded time, side by side.
+    niceness=19
+    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds'
+    stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
+    niceness=0
     wait_background "headless tests"
-    wait_background "fuzzing"
     wait_background "headless tests, ASan+UBSan"
+    wait_background "desktop tests, ASan+UBSan"
+    wait_background "desktop duel, TSan"
     ;;
 package)
     install_missing
