@@ -194,7 +194,8 @@ arm64)
         cmake --build "$deps/gtest-build" -j "$jobs" >/dev/null
         cmake --install "$deps/gtest-build" >/dev/null
     fi
-    build build-arm64 "${toolchain[@]}" -DGTest_DIR="$deps/gtest/lib/cmake/GTest" -DVELTRANO_GAME_FILES_FROM="$PWD/build"
+    build build-arm64 "${toolchain[@]}" -DGTest_DIR="$deps/gtest/lib/cmake/GTest" -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
+        -DVELTRANO_TEST_CODE_FLAGS="-O1 -g1"
     # Every headless test under qemu-aarch64 (the build's test emulator), with
     # longer time limits, emulation being slower; but the watchdog's death
     # test, which runs its own program again: the kernel hands an arm64
