@@ -197,12 +197,12 @@ arm64)
     build build-arm64 "${toolchain[@]}" -DGTest_DIR="$deps/gtest/lib/cmake/GTest" -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
         -DVELTRANO_TEST_CODE_FLAGS="-O1 -g1"
     # Every headless test under qemu-aarch64 (the build's test emulator), with
-    # longer time limits, emulation being slower; but the watchdog's death
-    # test, which runs its own program again: the kernel hands an arm64
-    # program to qemu only where binfmt_misc is set up for it. The soak
-    # shorter than on this machine.
+    # longer time limits, emulation being slower; but the two death tests
+    # that run their own program again (the watchdog's, the pad's shutdown at
+    # process exit): the kernel hands an arm64 program to qemu only where
+    # binfmt_misc is set up for it. The soak shorter than on this machine.
     (cd build-arm64 && ctest --output-on-failure -j "$jobs" -L headless --timeout 300 \
-        -E '^(soak\.short|unit\.headless_watchdog\.a_loop_that_calls_nothing_ends_the_process_with_the_report)$')
+        -E '^(soak\.short|unit\.headless_watchdog\.a_loop_that_calls_nothing_ends_the_process_with_the_report|unit\.gamepad\.shutdown_at_process_exit_finds_it_too)$')
     qemu-aarch64 -L "$deps/root" build-arm64/tests/soak --seed 1 --frames 20000
     deb=$(DEB_HOST_ARCH=arm64 packaging/build_deb.sh build build-arm64/package "${toolchain[@]}" \
               -DVELTRANO_TARGET_DPKG="$deps/dpkg")

@@ -26,6 +26,10 @@ apt-get "${apt_here[@]}" update -qq
 wanted=(liballegro4-dev libasound2-dev libx11-dev libpng-dev libstdc++6)
 packages=$(apt-get "${apt_here[@]}" -s install --no-install-recommends "${wanted[@]}" | awk '/^Inst /{print $2}')
 [ -n "$packages" ] || { echo "arm64_sysroot: apt chose no packages" >&2; exit 1; }
+# The C library's development files are the cross compiler's own: Debian's
+# arm64 ones (pulled in by zlib1g-dev) would point the linker at /lib paths of
+# this machine.
+packages=$(printf '%s\n' $packages | grep -vx -e libc6-dev -e linux-libc-dev)
 (cd "$top/debs" && apt-get "${apt_here[@]}" download $packages >/dev/null)
 
 for deb in "$top"/debs/*.deb; do

@@ -4,7 +4,9 @@
 # exit status 2, and none of them opens a window or writes a file (no log, no
 # settings, no saves) in the current folder or the home folder.
 # Usage: command_line.sh <veltrano executable> <project version>
+# VELTRANO_EMULATOR: the command that runs a cross-built program here, if any.
 set -u
+read -r -a emulator <<<"${VELTRANO_EMULATOR:-}"
 program=$1
 version=$2
 work=$(mktemp -d)
@@ -16,7 +18,7 @@ mkdir "$work/here" "$work/home"
 run() {
     local want=$1 out_pattern=$2 err_pattern=$3 status
     shift 3
-    (cd "$work/here" && env -u DISPLAY HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= "$program" "$@") \
+    (cd "$work/here" && env -u DISPLAY HOME="$work/home" XDG_CONFIG_HOME= XDG_DATA_HOME= "${emulator[@]}" "$program" "$@") \
         >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" = "$want" ] || fail "$*: exit status $status, expected $want ($(cat "$work/err"))"
@@ -40,7 +42,7 @@ run() {
 run 0 '^Usage: veltrano' - --help
 run 0 '^Usage: veltrano' - -h --fullscreen
 run 0 "^  settings.*veltrano.cfg\|veltrano.cfg" - --help
-[ "$(cd "$work/here" && "$program" --version)" = "veltrano $version" ] || fail "--version does not print 'veltrano $version'"
+[ "$(cd "$work/here" && "${emulator[@]}" "$program" --version)" = "veltrano $version" ] || fail "--version does not print 'veltrano $version'"
 run 0 "^veltrano $version\$" - --version
 run 2 - "'--bogus'" --bogus
 run 2 - "'-x'" -x --help
@@ -48,7 +50,7 @@ run 2 - "'0'" --scale 0
 run 2 - "--scale needs N" --window --scale
 run 2 - "'now'" --fullscreen now
 # Without a display the game itself cannot start: the options do not hide that.
-(cd "$work/here" && env -u DISPLAY HOME="$work/home" "$program" --window --scale 2) >"$work/out" 2>&1
+(cd "$work/here" && env -u DISPLAY HOME="$work/home" "${emulator[@]}" "$program" --window --scale 2) >"$work/out" 2>&1
 status=$?
 [ "$status" = 1 ] && grep -q "cannot start Allegro" "$work/out" || fail "no display: status $status, $(cat "$work/out")"
 echo "PASS"

@@ -11,7 +11,8 @@ gtest_discover_tests(frontdoor_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PR
 # The real program: --help, --version and mistakes, without a display, touching no file.
 add_test(NAME headless.command_line_exit_status_and_no_files
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line.sh $<TARGET_FILE:veltrano> ${PROJECT_VERSION})
-set_tests_properties(headless.command_line_exit_status_and_no_files PROPERTIES LABELS headless TIMEOUT 30)
+set_tests_properties(headless.command_line_exit_status_and_no_files PROPERTIES LABELS headless TIMEOUT 30
+  ENVIRONMENT "VELTRANO_EMULATOR=${emulator}")
 target_compile_definitions(frontdoor_tests PRIVATE VELTRANO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # The manual page: mandoc's lint has nothing to say about it.
