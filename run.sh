@@ -182,36 +182,46 @@ arm64)
     # machine's own packages stay as they are), GoogleTest is built for arm64
     # from its sources, the asset tools run here in build/; only the game and
     # its tests are cross-built.
-    install_missing
-    install_missing "${cross_packages[@]}"
-    build build
+    suite_started=$SECONDS
+    trap finish EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     deps=$PWD/build-arm64-deps
-    packaging/arm64_sysroot.sh "$deps"
     toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DVELTRANO_ARM64_SYSROOT="$deps/root")
-    if [ ! -f "$deps/gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    arm64_gtest() {
+        [ -f "$deps/gtest/lib/cmake/GTest/GTestConfig.cmake" ] && return
         cmake -S /usr/src/googletest -B "$deps/gtest-build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$deps/gtest" >/dev/null
         cmake --build "$deps/gtest-build" -j "$jobs" >/dev/null
         cmake --install "$deps/gtest-build" >/dev/null
-    fi
-    build build-arm64 "${toolchain[@]}" -DGTest_DIR="$deps/gtest/lib/cmake/GTest" -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
-        -DVELTRANO_TEST_CODE_FLAGS="-O1 -g1"
+    }
+    arm64_package() {
+        local deb depends
+        deb=$(DEB_HOST_ARCH=arm64 packaging/build_deb.sh build build-arm64/package "${toolchain[@]}" \
+                  -DVELTRANO_TARGET_DPKG="$deps/dpkg")
+        lintian --fail-on error "$deb"
+        # dpkg-shlibdeps leaves out a library it finds no package for: the arm64
+        # package must depend on Allegro like the one for this machine.
+        depends=$(dpkg-deb -f "$deb" Depends)
+        case "$depends" in *liballegro4.4*libc6*) ;; *) echo "$deb: Depends is '$depends'" >&2; return 1 ;; esac
+        echo "$deb: Depends: $depends"
+    }
+    stage "packages" eval 'install_missing && install_missing "${cross_packages[@]}"'
+    # The asset tools and the game files, here (after ./run.sh test: nothing to do).
+    stage "build" build build
+    stage "arm64 libraries" packaging/arm64_sysroot.sh "$deps"
+    stage "GoogleTest for arm64" arm64_gtest
+    stage "cross build" build build-arm64 "${toolchain[@]}" -DGTest_DIR="$deps/gtest/lib/cmake/GTest" \
+        -DVELTRANO_GAME_FILES_FROM="$PWD/build" -DVELTRANO_TEST_CODE_FLAGS="-O1 -g1"
     # Every headless test under qemu-aarch64 (the build's test emulator), with
     # longer time limits, emulation being slower; but the two death tests
     # that run their own program again (the watchdog's, the pad's shutdown at
     # process exit): the kernel hands an arm64 program to qemu only where
     # binfmt_misc is set up for it. The soak shorter than on this machine.
-    (cd build-arm64 && ctest --output-on-failure -j "$jobs" -L headless --timeout 300 \
-        -E '^(soak\.short|unit\.headless_watchdog\.a_loop_that_calls_nothing_ends_the_process_with_the_report|unit\.gamepad\.shutdown_at_process_exit_finds_it_too)$')
-    qemu-aarch64 -L "$deps/root" build-arm64/tests/soak --seed 1 --frames 20000
-    deb=$(DEB_HOST_ARCH=arm64 packaging/build_deb.sh build build-arm64/package "${toolchain[@]}" \
-              -DVELTRANO_TARGET_DPKG="$deps/dpkg")
-    lintian --fail-on error "$deb"
-    # dpkg-shlibdeps leaves out a library it finds no package for: the arm64
-    # package must depend on Allegro like the one for this machine.
-    depends=$(dpkg-deb -f "$deb" Depends)
-    case "$depends" in *liballegro4.4*libc6*) ;; *) echo "$deb: Depends is '$depends'" >&2; exit 1 ;; esac
-    echo "$deb: Depends: $depends"
+    stage "headless tests under qemu" tests_in build-arm64 -j "$jobs" -L headless --timeout 300 \
+        -E '^(soak\.short|unit\.headless_watchdog\.a_loop_that_calls_nothing_ends_the_process_with_the_report|unit\.gamepad\.shutdown_at_process_exit_finds_it_too)$'
+    stage "soak under qemu" qemu-aarch64 -L "$deps/root" build-arm64/tests/soak --seed 1 --frames 20000
+    stage "arm64 package" arm64_package
     ;;
 *)
     echo "usage: $0 play|test|package|arm64" >&2

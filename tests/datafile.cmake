@@ -3,7 +3,9 @@
 
 add_executable(datafile_tests ${CMAKE_CURRENT_LIST_DIR}/datafile_test.cpp)
 target_link_libraries(datafile_tests PRIVATE veltrano_harness GTest::gtest_main)
-# The tests repack the game's datafile with the dat tool.
+# The tests repack the game's datafile with the dat tool (this machine's, also
+# for a cross build: the datafile is the same on every machine).
+find_program(DAT_EXECUTABLE dat REQUIRED)
 target_compile_definitions(datafile_tests PRIVATE DAT_TOOL="${DAT_EXECUTABLE}")
 gtest_discover_tests(datafile_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)

@@ -123,15 +123,20 @@ protected:
             fs::path copy = *copies / (std::string(packing + 1) + ".dat");
             fs::copy_file(fs::path(game_folder()) / "veltrano.dat", copy);
             std::string command = std::string(DAT_TOOL) + " -n0 -s1 " + packing + " " + copy.string() + " >/dev/null";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            if (std::system(command.c_str()) != 0)
+                packing_failed += command + " failed\n";
         }
     }
+    // Each test fails when the copies were not made (a failure in
+    // SetUpTestSuite alone would only mark the tests skipped).
+    void SetUp() override { ASSERT_EQ(packing_failed, ""); }
     static void TearDownTestSuite()
     {
         fs::remove_all(*copies);
         delete copies;
     }
 
+    static std::string packing_failed;  // the dat commands that failed, a line each
     static bytes packed(const char *name) { return read_file((*copies / name).string()); }
 
     // Start-up on the first `length` bytes of `data` as veltrano.dat: the clear
@@ -168,6 +173,7 @@ protected:
 };
 
 fs::path *damaged_datafile::copies = nullptr;
+std::string damaged_datafile::packing_failed;
 
 void expect_every_cut_refused(const bytes &data, void (*expect)(const bytes &, size_t))
 {
