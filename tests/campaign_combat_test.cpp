@@ -326,6 +326,19 @@ std::string first_blank(const pixels &shot, int out_x = 0, int out_y = 0, int ou
     return "";
 }
 
+// The boss on Leicht at (100, 0) over a striped background, no enemy, the
+// ship at x 150.
+void boss_over_stripes(campaign_state &s)
+{
+    stripe_background(s.background);
+    profile.difficulty = 1;
+    s.enemy_count = 0;
+    s.ship_x = 150;
+    boss_start(s, 1);
+    s.boss_x = 100;
+    s.boss_y = 0;
+}
+
 } // namespace
 
 TEST_F(combat, no_frame_shows_the_blank_squares_the_erase_step_leaves_behind_the_ship_enemies_and_shots)
@@ -354,13 +367,7 @@ TEST_F(combat, no_frame_shows_the_blank_squares_the_erase_step_leaves_behind_the
 
 TEST_F(combat, no_frame_of_the_boss_fight_shows_a_blank_square_behind_the_bomb_or_the_fan)
 {
-    stripe_background(s.background);
-    profile.difficulty = 1;
-    s.enemy_count = 0;
-    s.ship_x = 150;
-    boss_start(s, 1);
-    s.boss_x = 100;
-    s.boss_y = 0;
+    boss_over_stripes(s);
     struct row {
         int16_t boss_state;
         int32_t first_fan_x;
@@ -385,13 +392,7 @@ TEST_F(combat, no_frame_of_the_boss_fight_shows_a_blank_square_behind_the_bomb_o
 
 TEST_F(combat, the_boss_breaks_up_over_the_frame_just_shown_with_the_ship_in_it)
 {
-    stripe_background(s.background);
-    profile.difficulty = 1;
-    s.enemy_count = 0;
-    s.ship_x = 150;
-    boss_start(s, 1);
-    s.boss_x = 100;
-    s.boss_y = 0;
+    boss_over_stripes(s);
     s.boss_hp = 10;
     // The shot climbs into the boss's middle in this frame.
     s.shot_active = true;

@@ -73,10 +73,11 @@ start_in() {
 # press <key>: held long enough for the game's polling to see it.
 press() { xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"; sleep 0.25; }
 
-# wait_game: waits up to 5 s for the game to leave; sets status to its exit
-# status, or to "still running".
+# wait_game: waits up to leave_seconds (5 s unless a script raises it) for the
+# game to leave; sets status to its exit status, or to "still running".
+leave_seconds=5
 wait_game() {
-    for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq $((leave_seconds * 10))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then
         status="still running"
     else

@@ -11,16 +11,7 @@ game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
 # A busy machine (tests run side by side) may take longer than the usual
 # five seconds to shut the game down after "Ende".
-wait_game() {
-    for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$game_pid" 2>/dev/null; then
-        status="still running"
-    else
-        wait "$game_pid"
-        status=$?
-        game_pid=""
-    fi
-}
+leave_seconds=15
 
 # The replay's temporary folders go here, to be seen gone afterwards.
 mkdir "$work/tmp"

@@ -12,16 +12,7 @@ charge=${2:-17}
 . "$(dirname "$0")/desktop_duel_lib.sh"
 # A busy machine (tests run side by side) may take longer than the usual
 # five seconds to shut the game down after "Ende".
-wait_game() {
-    for _ in $(seq 150); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$game_pid" 2>/dev/null; then
-        status="still running"
-    else
-        wait "$game_pid"
-        status=$?
-        game_pid=""
-    fi
-}
+leave_seconds=15
 
 start_xvfb
 cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
