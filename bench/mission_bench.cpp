@@ -9,7 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/headless.h"
 #include "profile/profile.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/headless.h"
 #include "shell/present.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>

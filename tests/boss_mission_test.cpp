@@ -7,6 +7,7 @@
 #include "campaign_pilot.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

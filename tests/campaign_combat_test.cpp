@@ -10,6 +10,7 @@
 #include "mission_fixture.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

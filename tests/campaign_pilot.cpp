@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "profile/profile.h"
 #include "shell/present.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

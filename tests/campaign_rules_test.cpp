@@ -9,7 +9,9 @@
 #include "mission_fixture.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

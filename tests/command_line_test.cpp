@@ -1,6 +1,6 @@
 // The desktop program's command line, read into its options record.
 
-#include "platform/command_line.h"
+#include "config/command_line.h"
 
 #include <gtest/gtest.h>
 

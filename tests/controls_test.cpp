@@ -1,7 +1,7 @@
 // The desktop's control map: key names, remapped keys and pad buttons into
 // joystick 0, and the duel's four keys read through the map.
 
-#include "platform/controls.h"
+#include "config/key_names.h"
 #include "platform/desktop.h"
 
 #include <allegro.h>

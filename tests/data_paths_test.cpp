@@ -1,6 +1,6 @@
 // Where the desktop game reads its data and writes its log and saves.
 
-#include "platform/data_paths.h"
+#include "config/data_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "shell/assets.h"
 #include "shell/datafile_check.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "duel_stage.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

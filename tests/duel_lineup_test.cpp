@@ -4,7 +4,9 @@
 #include "duel/lineup.h"
 #include "duel_stage.h"
 #include "profile/profile.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

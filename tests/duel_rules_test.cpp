@@ -10,7 +10,9 @@
 #include "duel_stage.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

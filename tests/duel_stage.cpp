@@ -1,5 +1,6 @@
 #include "duel_stage.h"
 
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 void piloted_platform::poll_joystick()

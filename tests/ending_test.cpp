@@ -5,7 +5,9 @@
 #include "campaign/ending.h"
 #include "campaign_pilot.h"
 #include "shell/assets.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

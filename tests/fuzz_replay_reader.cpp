@@ -3,7 +3,7 @@
 // order, its end at its last poll, and written out and read again it is the
 // same recording.
 
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 #include <cstdio>
 #include <cstdlib>

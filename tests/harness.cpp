@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <unistd.h>

@@ -3,7 +3,9 @@
 #include "duel/match.h"
 #include "harness.h"
 #include "shell/assets.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "platform/headless.h"
 #include "shell/present.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

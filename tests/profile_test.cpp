@@ -5,6 +5,7 @@
 #include "profile/profile.h"
 #include "profile/save_hook.h"
 #include "shell/assets.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

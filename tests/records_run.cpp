@@ -5,8 +5,10 @@
 #include "duel/weapons.h"
 #include "platform/desktop.h"
 #include "profile/profile.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
 #include "shell/present.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <cstdlib>

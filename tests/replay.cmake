@@ -27,10 +27,10 @@ if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.
   add_fuzz_target(fuzz_replay_reader
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_reader.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/replay_file.cpp)
+    ${PROJECT_SOURCE_DIR}/src/replay/replay_file.cpp)
   target_include_directories(fuzz_replay_reader PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set(REPLAY_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus/replay)
-  add_executable(replay_seeds ${CMAKE_CURRENT_LIST_DIR}/replay_seeds.cpp ${PROJECT_SOURCE_DIR}/src/platform/replay_file.cpp)
+  add_executable(replay_seeds ${CMAKE_CURRENT_LIST_DIR}/replay_seeds.cpp ${PROJECT_SOURCE_DIR}/src/replay/replay_file.cpp)
   target_include_directories(replay_seeds PRIVATE ${PROJECT_SOURCE_DIR}/src)
   add_dependencies(fuzz_replay_reader replay_seeds)
   add_test(NAME fuzz.replay_seeds COMMAND replay_seeds ${REPLAY_CORPUS})

@@ -7,12 +7,13 @@
 #include "duel/fight.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
-#include "platform/replay.h"
+#include "replay/replay.h"
 #include "profile/profile.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
 #include "shell/present.h"
-#include "shell/replay_run.h"
-#include "shell/run_digest.h"
+#include "replay/replay_run.h"
+#include "replay/run_digest.h"
 
 #include <gtest/gtest.h>
 

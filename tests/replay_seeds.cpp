@@ -3,7 +3,7 @@
 // files, seeds, energy ticks and weapon keys.
 //   replay_seeds <folder>   (the folder is emptied first)
 
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,10 +2,10 @@
 // headless and replayed to the same end, and the program's --replay on bad files.
 
 #include "harness.h"
-#include "platform/replay.h"
-#include "platform/replay_file.h"
-#include "shell/replay_run.h"
-#include "shell/run_digest.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
+#include "replay/replay_run.h"
+#include "replay/run_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,7 @@ TEST(replay_file, digests_are_sixteen_hexadecimal_digits)
 
 } // namespace
 
-#include "platform/command_line.h"
+#include "config/command_line.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // veltrano.cfg: good and bad files read through Allegro's configuration
 // functions (no display needed), and fullscreen written back into them.
 
-#include "platform/settings.h"
+#include "config/settings.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,9 @@
 #include "profile/profile.h"
 #include "profile/shop.h"
 #include "shell/assets.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "shell/asset_check.h"
 #include "shell/assets.h"
 #include "shell/present.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "shell/assets.h"
 #include "shell/input.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <cstdlib>
 

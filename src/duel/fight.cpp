@@ -6,13 +6,11 @@
 #include "shell/assets.h"
 #include "shell/input.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <allegro.h>
 
 #include <cstdlib>
-
-duel_ship duel_ships[2] = {};
 
 namespace {
 
@@ -230,21 +228,6 @@ void after_moves(int player)
 }
 
 } // namespace
-
-BITMAP *duel_picture(int index)
-{
-    return static_cast<BITMAP *>(game_data[index].dat);
-}
-
-SAMPLE *duel_sample(int index)
-{
-    return static_cast<SAMPLE *>(game_data[index].dat);
-}
-
-bool wall_at(int x, int y)
-{
-    return getpixel(screen, x, y + 20) == WALL_COLOUR;
-}
 
 void start_duel_fight(int16_t arena)
 {

@@ -2,12 +2,9 @@
 // One fight of the duel: two ships on one arena, walls read back from the
 // presented screen, one shot each, hits by firepower against health.
 
+#include "duel/ships.h"
+
 #include <cstdint>
-
-// What the arena pictures draw their walls in; anything of this colour on the screen is solid.
-constexpr int WALL_COLOUR = 7;
-
-enum ship_facing { FACING_UP = 1, FACING_DOWN = 2, FACING_LEFT = 3, FACING_RIGHT = 4 };
 
 enum fight_result {
     FIGHT_ON = 0,                // the fight goes on (a frame's result only)
@@ -17,22 +14,6 @@ enum fight_result {
     FIGHT_QUIT = 4,              // B, X, Y and A were held together
 };
 
-struct duel_ship {
-    int32_t x, y;              // top-left corner of the 15x15 ship in the back buffer
-    int32_t facing;            // ship_facing
-    int32_t moving;            // 1: a direction control of this player was held at the last poll
-    int32_t engine_sound_on;   // 1: this ship started the engine sample and has not stopped it since
-    int32_t health;            // hit points; the player's defence at the start of a fight
-    int32_t shot_direction;    // 0: no shot in flight, else the facing it was fired with
-    int32_t shot_x, shot_y;    // top-left corner of the 3x3 shot
-    int32_t destroyed;         // 1 once health fell below 1 or a laser reached the ship
-};
-
-extern duel_ship duel_ships[2];   // [0] the first player's ship, [1] the second's
-
-// True when the presented screen shows a wall at back-buffer pixel (x, y).
-bool wall_at(int x, int y);
-
 // Sets a fight up on arena 1..3: the energy tick, fresh ships and weapons,
 // the arena drawn and shown, the duel music.
 void start_duel_fight(int16_t arena);
@@ -40,9 +21,3 @@ void start_duel_fight(int16_t arena);
 fight_result duel_fight_frame();
 // A whole fight: set-up, then frames until a ship is destroyed or the players quit.
 fight_result run_duel_fight(int16_t arena);
-
-// The datafile's picture or sample at that index.
-struct BITMAP;
-struct SAMPLE;
-BITMAP *duel_picture(int index);
-SAMPLE *duel_sample(int index);

@@ -3,9 +3,9 @@
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/input.h"
-#include "shell/menus.h"
+#include "shell/menu_kit.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <allegro.h>
 

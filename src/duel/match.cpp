@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "shell/assets.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <allegro.h>
 

@@ -1,11 +1,11 @@
 #include "duel/weapons.h"
 
-#include "duel/fight.h"
+#include "duel/ships.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <allegro.h>
 

@@ -1,10 +1,10 @@
 #pragma once
-// The desktop's controls: the keys that stand for the handheld's pad and
-// buttons, the gamepad button for each handheld button, and the keys of the
-// duel's shield and laser. The settings file can change every one of them;
-// the game keeps seeing joystick 0 and the duel's four keys as always.
+// The desktop's controls as a table: the keys that stand for the handheld's
+// pad and buttons, the gamepad button for each handheld button, and the keys
+// of the duel's shield and laser. The player's settings hand the back end a
+// map of their own; the game keeps seeing joystick 0 and the duel's four keys
+// as always.
 
-#include <string>
 #include <vector>
 
 // The handheld's buttons: B X Y A R L Click, joystick 0's buttons 0 to 6.
@@ -20,11 +20,6 @@ enum control_id {
 
 // The handheld button of a button control (0 to 6), else -1.
 int control_button(int control);
-// The setting's name of a control in [keys] and [gamepad]: "up", "b", "laser_1".
-const char *control_name(int control);
-// The control a setting's name stands for (case ignored), or -1.
-int control_named(const std::string &name);
-
 // Highest gamepad button number a setting may name (the joystick driver's 32 buttons).
 constexpr int MAX_PAD_BUTTON = 31;
 
@@ -36,26 +31,6 @@ struct control_map {
 
 // The map the game has without a settings file.
 const control_map &default_controls();
-
-// A key's name as the README writes it ("Right Shift", "K", "Pad Enter"), or
-// nullptr for a key without one.
-const char *key_name(int code);
-// The text in lower case (names in the settings are read without regard to case).
-std::string lowered(const std::string &text);
-// The text without the blanks and tabs at either end.
-std::string trimmed(const std::string &text);
-// The key of a name, case and surrounding spaces ignored; -1 for none.
-int key_named(const std::string &name);
-// A list of keys as a setting writes it: "D, Space, Enter".
-std::string key_list_text(const std::vector<int> &codes);
-
-// The keys that have names, in the README's order: {code, name}.
-struct named_key {
-    int code;            // Allegro KEY_* code
-    const char *name;    // its name in the settings file
-};
-extern const named_key NAMED_KEYS[];
-extern const int NAMED_KEY_COUNT;
 
 // F11 switches the display and is nobody's control.
 bool key_is_reserved(int code);

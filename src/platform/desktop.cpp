@@ -4,11 +4,8 @@
 
 #include "platform/desktop.h"
 
-#include "platform/command_line.h"
-#include "platform/data_paths.h"
 #include "platform/desktop_display.h"
 #include "platform/desktop_signals.h"
-#include "platform/settings.h"
 
 #include <allegro/internal/aintern.h>
 #include <alsa/asoundlib.h>
@@ -36,6 +33,14 @@ constexpr int REST_SLICE_MS = 10;
 constexpr std::chrono::milliseconds SWITCH_SETTLE_TIME{150};
 
 std::atomic<bool> close_requested{false};
+
+// The player's choices and where the data is, from the room above.
+desktop_hooks hooks;
+
+std::string data_file_path(const char *name)
+{
+    return hooks.data_path ? hooks.data_path(name) : std::string(name);
+}
 
 void on_close_button()
 {
@@ -173,7 +178,8 @@ public:
         name_window_class();
         if (!start_allegro_noting_leave_signals())
             return false;
-        load_settings();
+        if (hooks.choices)
+            settings = hooks.choices();
         return true;
     }
 
@@ -205,7 +211,7 @@ public:
         // puts one beside the game when the free patches are installed. The
         // synth finds its instruments only with "./": a bare "patches.dat"
         // loads and then plays every note silently.
-        std::string patches = desktop_data_path("patches.dat");
+        std::string patches = data_file_path("patches.dat");
         if (patches.find('/') == std::string::npos)
             patches = "./" + patches;
         // Given as an override: a value set with set_config_string would be
@@ -312,7 +318,7 @@ public:
 
     void set_window_icon(BITMAP *ship, const RGB *palette) override { display.set_icon(ship, palette); }
 
-    std::string data_path(const char *name) override { return desktop_data_path(name); }
+    std::string data_path(const char *name) override { return data_file_path(name); }
 
     // The scaled copy of the handheld screen, also used by the benchmark.
     void refresh_display()
@@ -322,36 +328,11 @@ public:
     }
 
 private:
-    // veltrano.cfg, written with every default where there is none yet; the
-    // command line's choices beat it for this run.
-    void load_settings()
-    {
-        settings_path = desktop_settings_path();
-        if (!settings_path.empty()) {
-            settings_reading reading = read_settings(settings_path);
-            for (const std::string &warning : reading.warnings)
-                std::fprintf(stderr, "veltrano: %s\n", warning.c_str());
-            settings = reading.settings;
-            std::string why;
-            std::string::size_type slash = settings_path.rfind('/');
-            if (reading.state == settings_file_state::missing &&
-                ((slash != std::string::npos && !make_folders(settings_path.substr(0, slash))) ||
-                 !write_settings_file(settings_path, default_settings_text(), why)))
-                std::fprintf(stderr, "veltrano: cannot write the default settings to %s%s%s\n",
-                             settings_path.c_str(), why.empty() ? "" : ": ", why.c_str());
-        }
-        if (desktop_options.fullscreen >= 0)
-            settings.fullscreen = desktop_options.fullscreen == 1;
-        if (desktop_options.scale > 0)
-            settings.scale = desktop_options.scale;
-    }
-
     // The next start opens the way the player last switched to.
     void remember_fullscreen()
     {
-        std::string why;
-        if (!settings_path.empty() && !save_fullscreen_setting(settings_path, display.is_fullscreen(), why))
-            std::fprintf(stderr, "veltrano: fullscreen not kept in %s: %s\n", settings_path.c_str(), why.c_str());
+        if (hooks.fullscreen_switched)
+            hooks.fullscreen_switched(display.is_fullscreen());
     }
 
     // F11 or Alt+Enter since the last look: window to fullscreen or back.
@@ -421,8 +402,7 @@ private:
             throw game_left{};
     }
 
-    game_settings settings;      // the settings file's and the command line's choices
-    std::string settings_path;   // veltrano.cfg where this run reads and keeps it; "" for none
+    desktop_choices settings;    // the player's choices for this run
     desktop_display display;     // the window or the whole display, showing the handheld screen scaled
     gamepad_record gamepad;      // a real pad, where one was found, OR'ed into joystick 0
     std::chrono::steady_clock::time_point last_refresh{};
@@ -432,6 +412,11 @@ private:
 };
 
 } // namespace
+
+void desktop_set_hooks(const desktop_hooks &given)
+{
+    hooks = given;
+}
 
 platform_backend *desktop_backend()
 {

@@ -4,6 +4,9 @@
 #include "platform/controls.h"
 #include "platform/platform.h"
 
+#include <functional>
+#include <string>
+
 // What the handheld's pad and seven buttons show at one poll.
 struct handheld_pad_state {
     bool left = false;                       // pad pushed left (also diagonals)
@@ -51,3 +54,25 @@ private:
 
 // Copies the handheld screen, scaled, into the window now.
 void desktop_refresh_display();
+
+// What a player chose for the desktop: handed to the back end by the room
+// that reads the player's files, which the back end never reads itself.
+struct desktop_choices {
+    bool fullscreen = false;                       // start in fullscreen
+    int scale = 0;                                 // the window's enlargement; 0: the largest that fits, up to 4
+    control_map controls = default_controls();     // keys and gamepad buttons
+};
+
+// How the desktop back end learns the player's choices and tells what a
+// player's file must keep. Unset hooks leave the defaults and the current folder.
+struct desktop_hooks {
+    // Asked once the library is started (the settings are read with it).
+    std::function<desktop_choices()> choices;
+    // Told after F11 or Alt+Enter switched the display; true: now fullscreen.
+    std::function<void(bool fullscreen)> fullscreen_switched;
+    // Where a data file of the game (veltrano.dat, patches.dat) is read.
+    std::function<std::string(const char *name)> data_path;
+};
+
+// Hands the desktop back end its hooks; called before the back end starts.
+void desktop_set_hooks(const desktop_hooks &hooks);

@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "profile/save_hook.h"
 #include "shell/assets.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <fcntl.h>
 #include <unistd.h>

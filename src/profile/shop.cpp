@@ -4,9 +4,9 @@
 #include "profile/profile.h"
 #include "shell/assets.h"
 #include "shell/input.h"
-#include "shell/menus.h"
+#include "shell/menu_kit.h"
 #include "shell/present.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 #include <allegro.h>
 

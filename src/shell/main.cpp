@@ -1,7 +1,8 @@
-#include "platform/command_line.h"
-#include "platform/data_paths.h"
+#include "config/command_line.h"
+#include "config/data_paths.h"
+#include "config/desktop_setup.h"
 #include "platform/platform.h"
-#include "shell/replay_run.h"
+#include "replay/replay_run.h"
 #include "shell/startup.h"
 
 int main(int argc, char **argv)
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     int status = 0;
     if (!desktop_read_command_line(argc, argv, status))
         return status;
+    desktop_use_player_settings();
     if (!desktop_options.replay.empty())
         return replay_run(desktop_options.replay, desktop_options.fast, desktop_options.check);
     if (!desktop_options.record.empty())

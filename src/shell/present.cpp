@@ -1,7 +1,7 @@
 #include "shell/present.h"
 
 #include "platform/platform.h"
-#include "shell/startup.h"
+#include "shell/game_objects.h"
 
 int palette_cycling = 0;
 int cycle_frame_counter = 0;

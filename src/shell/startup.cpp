@@ -1,19 +1,12 @@
 #include "shell/startup.h"
 
 #include "platform/platform.h"
-#include "shell/datafile_check.h"
 #include "shell/assets.h"
+#include "shell/datafile_check.h"
+#include "shell/game_objects.h"
 #include "shell/input.h"
 #include "shell/menus.h"
 #include "shell/present.h"
-
-DATAFILE *game_data = nullptr;
-BITMAP *title_image = nullptr;
-BITMAP *blank_15x15 = nullptr;
-BITMAP *blank_3x3 = nullptr;
-BITMAP *blank_32x30 = nullptr;
-BITMAP *back_buffer = nullptr;
-std::FILE *log_file = nullptr;
 
 // Writes one line of the start-up log and pushes it to disk at once, so that
 // the last line on disk names the step start-up reached.

@@ -13,7 +13,9 @@
 #include "profile/shop.h"
 #include "shell/assets.h"
 #include "shell/datafile_check.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "shell/replay_run.h"
+#include "replay/replay_run.h"
 
-#include "platform/data_paths.h"
+#include "config/data_paths.h"
 #include "platform/headless.h"
-#include "platform/replay.h"
-#include "shell/run_digest.h"
+#include "replay/replay.h"
+#include "replay/run_digest.h"
 #include "shell/startup.h"
 
 #include <unistd.h>

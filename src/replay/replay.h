@@ -14,7 +14,7 @@
 // new stretch, every other call is the next one in it (replay_position).
 
 #include "platform/platform.h"
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 #include <atomic>
 #include <functional>

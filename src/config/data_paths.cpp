@@ -1,4 +1,4 @@
-#include "platform/data_paths.h"
+#include "config/data_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

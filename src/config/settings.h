@@ -5,7 +5,8 @@
 // their own finds where each setting is, so that every warning can name its
 // line. Nothing in it changes how the game plays.
 
-#include "platform/controls.h"
+#include "config/key_names.h"
+#include "platform/desktop.h"
 
 #include <string>
 #include <vector>
@@ -14,11 +15,7 @@
 constexpr long MAX_SETTINGS_BYTES = 64 * 1024;
 
 // What the settings give the desktop back end.
-struct game_settings {
-    bool fullscreen = false;                       // start in fullscreen
-    int scale = 0;                                 // the window's enlargement; 0: the largest that fits, up to 4
-    control_map controls = default_controls();     // keys and gamepad buttons
-};
+using game_settings = desktop_choices;
 
 // How the file was found.
 enum class settings_file_state {

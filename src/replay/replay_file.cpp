@@ -1,4 +1,4 @@
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Reading veltrano.cfg, writing its defaults, and keeping fullscreen in it.
 
-#include "platform/settings.h"
+#include "config/settings.h"
 
 #include <allegro.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // The command line: a table of options and the one pass that reads it.
 
-#include "platform/command_line.h"
+#include "config/command_line.h"
 
-#include "platform/data_paths.h"
-#include "platform/replay_file.h"
+#include "config/data_paths.h"
+#include "replay/replay_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "platform/replay.h"
+#include "replay/replay.h"
 
-#include "platform/data_paths.h"
+#include "config/data_paths.h"
 #include "platform/desktop.h"
 #include "platform/headless.h"
 

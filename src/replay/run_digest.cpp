@@ -1,11 +1,12 @@
-#include "shell/run_digest.h"
+#include "replay/run_digest.h"
 
 #include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 #include "profile/profile.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
 #include "shell/present.h"
 

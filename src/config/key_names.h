@@ -1,0 +1,33 @@
+#pragma once
+// The names players write in the settings file: of the controls ("up", "b",
+// "laser_1") and of the keys ("Right Shift", "K", "Pad Enter").
+
+#include "platform/controls.h"
+
+#include <string>
+#include <vector>
+
+// The setting's name of a control in [keys] and [gamepad]: "up", "b", "laser_1".
+const char *control_name(int control);
+// The control a setting's name stands for (case ignored), or -1.
+int control_named(const std::string &name);
+
+// A key's name as the README writes it ("Right Shift", "K", "Pad Enter"), or
+// nullptr for a key without one.
+const char *key_name(int code);
+// The text in lower case (names in the settings are read without regard to case).
+std::string lowered(const std::string &text);
+// The text without the blanks and tabs at either end.
+std::string trimmed(const std::string &text);
+// The key of a name, case and surrounding spaces ignored; -1 for none.
+int key_named(const std::string &name);
+// A list of keys as a setting writes it: "D, Space, Enter".
+std::string key_list_text(const std::vector<int> &codes);
+
+// The keys that have names, in the README's order: {code, name}.
+struct named_key {
+    int code;            // Allegro KEY_* code
+    const char *name;    // its name in the settings file
+};
+extern const named_key NAMED_KEYS[];
+extern const int NAMED_KEY_COUNT;
