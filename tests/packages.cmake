@@ -4,10 +4,11 @@ add_test(NAME desktop.window_class_pid_and_icon
                  ${PROJECT_SOURCE_DIR}/assets/veltrano.desktop.in)
 set_tests_properties(desktop.window_class_pid_and_icon PROPERTIES LABELS desktop TIMEOUT 60)
 
-# The Debian package made, installed, played from its menu entry and removed.
-# dpkg holds one lock for the whole machine: no other test that runs dpkg
-# may run beside it.
+# The Debian package made, installed, played from its menu entry and removed,
+# all in a private root (an overlay of / in a mount namespace of its own): the
+# machine's own dpkg and its lock are never touched, so it shares the machine
+# with anything.
 add_test(NAME desktop.debian_package_installs_plays_and_removes
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_package.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(desktop.debian_package_installs_plays_and_removes PROPERTIES
-  LABELS desktop TIMEOUT 420 COST 60 RESOURCE_LOCK dpkg SKIP_RETURN_CODE 77)
+  LABELS desktop TIMEOUT 420 COST 60 SKIP_RETURN_CODE 77)
