@@ -80,15 +80,8 @@ printf 'pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n' >"
 start_xvfb
 # The game in the private root, started from a folder of its own.
 HOME=$home XDG_DATA_HOME='' start_in "$elsewhere" chroot "$root" sh -c 'cd "$1" && exec "$2"' sh "$elsewhere" "$program"
-sleep 8
-press space          # the loading screen's key
-sleep 6
-press space          # leave the title
-sleep 2.5
-press Down
-press Down
-press Return         # "Ende"
-wait_game
+to_main_menu
+choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 saves=$home/.local/share/veltrano
 [ "$(wc -l < "$saves/log.txt" 2>/dev/null)" = 10 ] || fail "no complete log.txt in $saves"
