@@ -26,7 +26,7 @@ echo "loading screen: $yellow yellow pixels"
 # then the joke lines, a black second, and the title fades in.
 see 30 "no start prompt" start_prompt_shown
 xdotool keydown space; sleep 0.3; xdotool keyup space
-see 15 "space did not pass the start prompt" first_joke_shown
+see 15 "space did not pass the start prompt" start_prompt_passed
 see 30 "no title at full brightness" title_shown
 colours=$(convert "$work/title_now.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)
 [ "${colours:-0}" -gt 8 ] || fail "title not shown ($colours colours)"

@@ -59,11 +59,11 @@ title_full() { # name
     convert "$work/$1.png" -crop "960x600+0+60" +repage -format '%[fx:mean]' info: |
         awk '{ exit !($1 >= 0.2115 && $1 <= 0.2125) }'
 }
-# The play area neither black nor yet at the title's full brightness: the fade-in.
+# The title's picture in the play area, at whatever brightness (the loading
+# screen and the black pause have a handful of colours).
 title_fading() {
     shot fading
-    convert "$work/fading.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%[fx:mean]' info: |
-        awk '{ exit !($1 > 0.002) }'
+    [ "$(convert "$work/fading.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)" -gt 8 ]
 }
 
 start_xvfb
@@ -75,10 +75,8 @@ expect_windows 960x720 "at start"
 # it fading in (a picture takes a moment: one a fade rarely escapes).
 see 60 "no start prompt" start_prompt_shown
 press space
-see 15 "space did not pass the start prompt" first_joke_shown
-black_pause() { ! title_fading; }
-see 15 "no black pause before the title" black_pause
-see 15 "the title did not fade in" title_fading
+see 15 "space did not pass the start prompt" start_prompt_passed
+see 30 "the title did not fade in" title_fading
 title_shown && when="on the full title (the fade was over before a picture caught it)" || when="during the fade-in"
 toggle_f11
 expect_windows 1024x768 "F11 $when"

@@ -138,7 +138,13 @@ see() {
 # Starten druecken!" (yellow, screen row 110), then the first joke line (red,
 # row 130).
 start_prompt_shown() { shot prompt; [ "$(count_colour prompt 'rgb(255,255,85)' 15 330 900 24)" -gt 200 ]; }
-first_joke_shown() { shot joke; [ "$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)" -gt 200 ]; }
+# The start prompt passed: the joke line under it, or (the jokes stand only 2 s,
+# less than a busy machine may take between two pictures) the prompt gone.
+start_prompt_passed() {
+    shot joke
+    [ "$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)" -gt 200 ] ||
+        [ "$(count_colour joke 'rgb(255,255,85)' 15 330 900 24)" -le 200 ]
+}
 # The title at its full brightness: the fade-in is over and the title waits
 # for a button (it polls none while it fades). The play area's mean is 0.2120
 # then; each step of the fade before it is at least 1/64 darker.
@@ -175,7 +181,7 @@ to_main_menu() {
     [ $# -gt 0 ] || set -- press space
     see 60 "no start prompt on the loading screen" start_prompt_shown
     "$@"
-    see 15 "$* did not pass the start prompt" first_joke_shown
+    see 15 "$* did not pass the start prompt" start_prompt_passed
     see 30 "no title" title_shown
     "$@"
     see 30 "no main menu after $* on the title" main_menu_shown

@@ -39,7 +39,7 @@ start_game_with_pad "$game_dir" "$standin" $executable
 # follow; the title fades in, and the pad's Y leaves it for the main menu.
 see 60 "no start prompt" start_prompt_shown
 pad_press $PAD_A
-see 15 "the pad's A did not pass the start prompt" first_joke_shown
+see 15 "the pad's A did not pass the start prompt" start_prompt_passed
 echo "start prompt: passed with the pad's A"
 see 30 "no title" title_shown
 pad_press $PAD_Y

@@ -51,7 +51,7 @@ sleep 0.5
 shot loading_old_b
 [ "$(differ loading loading_old_b)" = 0 ] || fail "the old B ended the loading screen"
 new_b
-see 15 "the new B did not end the loading screen" first_joke_shown
+see 15 "the new B did not end the loading screen" start_prompt_passed
 echo "loading screen: the old B does nothing, the new B goes on"
 
 see 30 "no title" title_shown

@@ -23,7 +23,7 @@ HOME="$work/home" start_game "$game_dir"
 if [ "$place" = title ]; then
     see 60 "no start prompt" start_prompt_shown
     press space
-    see 15 "space did not pass the start prompt" first_joke_shown
+    see 15 "space did not pass the start prompt" start_prompt_passed
     see 30 "no title" title_shown
 else
     to_main_menu

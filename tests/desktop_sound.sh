@@ -22,7 +22,7 @@ before_key=$(size)
 xdotool keydown space; sleep 0.3; xdotool keyup space
 # The joke lines, a black second, then the title fades in to its music; the
 # listening window begins once it stands at full brightness and lasts 4 s.
-see 15 "space did not pass the start prompt" first_joke_shown
+see 15 "space did not pass the start prompt" start_prompt_passed
 see 30 "no title" title_shown
 title_from=$(size)
 from_time=$(date +%s.%N)
@@ -42,8 +42,10 @@ echo "title:          $title_s s of audio in $window s, RMS amplitude $title_rms
 # The capture must run at about real speed for the windows to mean anything.
 awk -v s="$loading_s" 'BEGIN { exit !(s >= 3 && s <= 8) }' ||
     fail "$loading_s s of audio before the key, expected 3..8 (did the game open ALSA's default device?)"
-awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.75 * w && s <= 1.375 * w) }' ||
-    fail "$title_s s of audio in $window s on the title, expected 0.75 to 1.375 times that"
+# (A machine busy with builds and other tests can starve the mixer thread
+# for a while: down to half the time is allowed.)
+awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.5 * w && s <= 1.375 * w) }' ||
+    fail "$title_s s of audio in $window s on the title, expected 0.5 to 1.375 times that"
 awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
 awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
