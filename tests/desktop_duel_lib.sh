@@ -33,11 +33,13 @@ CHARGED='#E3FFFF'
 weapons_charged() { shot charge; [ "$(colour_count "$work/charge.png" "$CHARGED")" -ge 400 ]; }
 hold() { # seconds keys...
     local t=$1; shift
-    xdotool keydown "$@"; sleep "$t"; xdotool keyup "$@"; sleep 0.3
+    # One xdotool for both: a busy machine takes a while to start a program.
+    xdotool keydown "$@" sleep "$t" keyup "$@"
+    sleep 0.3
 }
 # A short press: enough for the game's poll, short enough that a key the duel
 # also reads (Return is B, the second player's "right") barely acts there.
-tap() { xdotool keydown "$1"; sleep 0.06; xdotool keyup "$1"; }
+tap() { xdotool keydown "$1" sleep 0.06 keyup "$1"; }
 
 # Through the loading screen and the title; leaves the main menu's picture in menu.png.
 boot_to_main_menu() {
@@ -70,7 +72,7 @@ start_duel() { # downs
     # The fight starts at once, so Return is only tapped; on a busy machine the
     # game can miss a tap, and then the mode menu is still there: once more.
     tap Return
-    wait_until 3 duel_shown || { tap Return; see 15 "no duel after Return in the mode menu" duel_shown; }
+    wait_until 10 duel_shown || { tap Return; see 15 "no duel after Return in the mode menu" duel_shown; }
 }
 
 # W A S D together (B, X, Y and A) leave the duel; "Ende" then leaves the game with status 0.
