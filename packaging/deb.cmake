@@ -4,8 +4,9 @@
 # links (dpkg-shlibdeps), not written here.
 
 # Whoever publishes the package sets its maintainer; the default is plainly no
-# one's (.invalid is a domain reserved never to exist).
-set(VELTRANO_MAINTAINER "Veltrano maintainers (placeholder) <maintainer@invalid>" CACHE STRING
+# one's (.invalid is a top-level domain reserved never to exist; lintian
+# wants a name below it).
+set(VELTRANO_MAINTAINER "Veltrano maintainers (placeholder) <maintainer@placeholder.invalid>" CACHE STRING
     "Maintainer of the Debian package, name and address")
 
 set(CPACK_GENERATOR DEB)
