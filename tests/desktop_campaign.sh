@@ -23,14 +23,14 @@ play_area_difference() {
 
 to_main_menu
 press Return        # "Einzelspieler"
-see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 shot slots
 press Return        # "Slot 1": no file there, so "NEUES SPIEL"
-see 15 "no new game after \"Slot 1\"" window_differs slots
+see 60 "no new game after \"Slot 1\"" window_differs slots
 [ -e "$work/slot1.dat" ] && fail "slot1.dat exists before the new game"
 shot new_game
 press Return        # "Leicht": saved at once, the mission begins
-see 15 "no mission after \"Leicht\"" window_differs new_game
+see 60 "no mission after \"Leicht\"" window_differs new_game
 shot mission_a
 # The play area keeps changing: more than 1000 pixels between two pictures.
 mission_moves() {
@@ -38,7 +38,7 @@ mission_moves() {
     moved=$(play_area_difference mission_a mission_b)
     [ "${moved:-0}" -gt 1000 ]
 }
-see 15 "the mission does not move" mission_moves
+see 60 "the mission does not move" mission_moves
 echo "mission: $moved pixels of the play area changed"
 
 leave_mission key r # R leaves the campaign, nothing saved

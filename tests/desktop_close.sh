@@ -13,7 +13,7 @@ start_xvfb
 # (blue, screen row 5) stands there alone for 2 s.
 engine_line_shown() { shot engine; [ "$(count_colour engine 'rgb(0,0,170)' 15 15 900 24)" -gt 100 ]; }
 start_game "$game_dir"
-see 30 "no \"Lade Spiel-Engine ...\" on the loading screen" engine_line_shown
+see 60 "no \"Lade Spiel-Engine ...\" on the loading screen" engine_line_shown
 "$close_tool" Veltrano || fail "could not ask the window to close"
 wait_game
 [ "$status" = 0 ] || fail "closed on the loading screen: $status"

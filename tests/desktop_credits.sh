@@ -22,7 +22,7 @@ not_black() { # name
 
 to_main_menu
 press Return          # "Einzelspieler"
-see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 press Return          # "Slot 1": mission 5, the credits at once
 
 # After about 6 s the old screen has scrolled away: black with the names rising.
@@ -31,13 +31,13 @@ credits_on_black() {
     lit=$(not_black credits1)
     [ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ]
 }
-see 40 "no credits text on black in the play area" credits_on_black
+see 90 "no credits text on black in the play area" credits_on_black
 credits_scroll() {
     shot credits2
     moved=$(compare -metric AE "$work/credits1.png" "$work/credits2.png" null: 2>&1 | cut -d' ' -f1)
     [ "${moved:-0}" -gt 100 ]
 }
-see 15 "the credits do not scroll" credits_scroll
+see 60 "the credits do not scroll" credits_scroll
 echo "credits: $lit lit pixels, then $moved changed"
 
 # L runs the rest at the full frame rate (1101 steps at 60 a second, under

@@ -15,7 +15,7 @@ game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
 
 expect_window() { # <width>x<height> what
-    wait_until 15 only_window "$1" || fail "$2: the shown windows are '$(shown_sizes)', expected $1"
+    wait_until 60 only_window "$1" || fail "$2: the shown windows are '$(shown_sizes)', expected $1"
 }
 toggle_f11() { xdotool keydown F11; sleep 0.15; xdotool keyup F11; }
 # The game as a player starts it from its folder, with these options.

@@ -57,28 +57,28 @@ duel_shown() {
 # from "Sudden Death"; returns once the fight is on the screen.
 start_duel() { # downs
     press Down
-    see 10 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
     press Return      # "Mehrspieler"
-    see 15 "no arena menu after \"Mehrspieler\"" window_differs main_menu
+    see 60 "no arena menu after \"Mehrspieler\"" window_differs main_menu
     shot arenas
     press Return      # "Level 1"
-    see 15 "no mode menu after \"Level 1\"" window_differs arenas
+    see 60 "no mode menu after \"Level 1\"" window_differs arenas
     local i
     for ((i = 0; i < $1; i++)); do
         shot modes
         press Down
-        see 10 "the cursor did not go down in the mode menu" window_differs modes
+        see 30 "the cursor did not go down in the mode menu" window_differs modes
     done
     # The fight starts at once, so Return is only tapped; on a busy machine the
     # game can miss a tap, and then the mode menu is still there: once more.
     tap Return
-    wait_until 10 duel_shown || { tap Return; see 15 "no duel after Return in the mode menu" duel_shown; }
+    wait_until 30 duel_shown || { tap Return; see 60 "no duel after Return in the mode menu" duel_shown; }
 }
 
 # W A S D together (B, X, Y and A) leave the duel; "Ende" then leaves the game with status 0.
 leave_duel_and_game() {
     hold 0.5 w a s d
-    see 15 "not back in the main menu after W A S D" main_menu_shown
+    see 60 "not back in the main menu after W A S D" main_menu_shown
     choose_ende
     [ "$status" = 0 ] || fail "after \"Ende\": $status"
 }

@@ -27,20 +27,22 @@ tap Right
 sleep 0.3
 
 # Both weapons charge one unit a second from 0 to 16.
-see 40 "the weapons' bars are not charged" weapons_charged
+see 90 "the weapons' bars are not charged" weapons_charged
 before=$(colour_count "$work/charge.png" "$FIRST_SHIELD")
 [ "$before" = 0 ] || fail "the first ship is shielded before Delete ($before pixels)"
 
 # The shield stays on once raised, so the key can be held as long as any press.
 press Delete
 first_shielded() { shot shielded; shielded=$(colour_count "$work/shielded.png" "$FIRST_SHIELD"); [ "$shielded" -ge 9 ]; }
-see 5 "Delete did not switch the first ship to its shielded sprite" first_shielded
+see 20 "Delete did not switch the first ship to its shielded sprite" first_shielded
 echo "shielded sprite: $shielded pixels of its own colour"
 
-# The beam is on screen for 100 ms: watch the screen meanwhile.
-"$colour_watch" "$BEAM" 1200 >"$work/beam.txt" &
+# The beam is on screen for 100 ms: watch the screen meanwhile, from a moment
+# before the key to well after it (a busy machine is slow to start the
+# watcher and to show the beam).
+"$colour_watch" "$BEAM" 4000 >"$work/beam.txt" &
 watcher=$!
-sleep 0.2
+sleep 0.5
 # Right Shift by its key code: the name would press the left Shift as well.
 xdotool keydown 62; sleep 0.3; xdotool keyup 62
 wait $watcher

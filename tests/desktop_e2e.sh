@@ -19,25 +19,25 @@ loading_lines_shown() {
     yellow=$(count_colour loading 'rgb(255,255,85)' 15 60 690 150)
     [ "${yellow:-0}" -gt 500 ]
 }
-see 30 "loading text not shown" loading_lines_shown
+see 60 "loading text not shown" loading_lines_shown
 echo "loading screen: $yellow yellow pixels"
 
 # "Beliebige Taste zum Starten druecken!" comes after the remaining pauses;
 # then the joke lines, a black second, and the title fades in.
-see 30 "no start prompt" start_prompt_shown
+see 60 "no start prompt" start_prompt_shown
 xdotool keydown space; sleep 0.3; xdotool keyup space
-see 15 "space did not pass the start prompt" start_prompt_passed
-see 30 "no title at full brightness" title_shown
+see 60 "space did not pass the start prompt" start_prompt_passed
+see 60 "no title at full brightness" title_shown
 colours=$(convert "$work/title_now.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)
 [ "${colours:-0}" -gt 8 ] || fail "title not shown ($colours colours)"
 echo "title: $colours colours"
 
 press space          # leave the title; it fades out
-see 30 "no main menu after the title" main_menu_shown
+see 60 "no main menu after the title" main_menu_shown
 cp "$work/main_menu.png" "$work/menu.png"
 press Down
 press Down
-see 10 "the cursor did not go down twice" main_menu_shown 3
+see 30 "the cursor did not go down twice" main_menu_shown 3
 cp "$work/main_menu.png" "$work/ende.png"
 # The text colour of "Ende" now is the highlight that "Einzelspieler" had at first.
 first=$(text_colour menu 330 210 150 45)

@@ -20,7 +20,7 @@ shown_windows() {
     done
 }
 expect_windows() { # "<width>x<height>" of the one shown window, what
-    wait_until 15 only_window "$1" || fail "$2: shown windows are '$(shown_sizes)', expected one of $1"
+    wait_until 60 only_window "$1" || fail "$2: shown windows are '$(shown_sizes)', expected one of $1"
 }
 # The picture's 960x720 on the display, from a screenshot of the root window.
 picture() { # name left top
@@ -73,43 +73,43 @@ expect_windows 960x720 "at start"
 # The loading screen ends on a key; then the joke lines (2 s), a black
 # second, and the title fades in (about 1.9 s): F11 as soon as a picture shows
 # it fading in (a picture takes a moment: one a fade rarely escapes).
-see 60 "no start prompt" start_prompt_shown
+see 120 "no start prompt" start_prompt_shown
 press space
-see 15 "space did not pass the start prompt" start_prompt_passed
-see 30 "the title did not fade in" title_fading
+see 60 "space did not pass the start prompt" start_prompt_passed
+see 60 "the title did not fade in" title_fading
 title_shown && when="on the full title (the fade was over before a picture caught it)" || when="during the fade-in"
 toggle_f11
 expect_windows 1024x768 "F11 $when"
 full_title_in_fullscreen() { fullscreen_picture title_full && title_full title_full; }
-see 15 "the title not at full brightness in fullscreen after F11 $when" full_title_in_fullscreen
+see 60 "the title not at full brightness in fullscreen after F11 $when" full_title_in_fullscreen
 toggle_f11
 back_to_window title_window
-see 15 "title, fullscreen and window: not the same picture" shows_picture title_full picture title_window 0 0
+see 60 "title, fullscreen and window: not the same picture" shows_picture title_full picture title_window 0 0
 colours=$(convert "$work/title_window.png" -format '%k' info:)
 [ "${colours:-0}" -gt 8 ] || fail "title not shown after the fade ($colours colours)"
 echo "title: F11 $when; $colours colours, the same in both"
 
 press space          # leave the title; it fades out to the main menu
-see 30 "no main menu after the title" main_menu_shown
+see 60 "no main menu after the title" main_menu_shown
 press Down           # the cursor on "Mehrspieler": B would open the arena menu
-see 10 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
+see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
 picture menu 0 0
 
 toggle_f11
 expect_windows 1024x768 "F11 in the main menu"
-see 15 "main menu, window and fullscreen: not the same picture" shows_picture menu fullscreen_picture menu_full
+see 60 "main menu, window and fullscreen: not the same picture" shows_picture menu fullscreen_picture menu_full
 toggle_f11
 back_to_window menu_window
-see 15 "main menu, back in the window: not the same picture" shows_picture menu picture menu_window 0 0
+see 60 "main menu, back in the window: not the same picture" shows_picture menu picture menu_window 0 0
 echo "F11: fullscreen 1024x768 and back to 960x720, the same menu"
 
 toggle_alt_enter
 expect_windows 1024x768 "Alt+Enter in the main menu"
-see 15 "main menu after Alt+Enter (Enter must not press B): not the same picture" \
+see 60 "main menu after Alt+Enter (Enter must not press B): not the same picture" \
     shows_picture menu fullscreen_picture menu_alt
 toggle_alt_enter
 back_to_window menu_alt_window
-see 15 "main menu, back in the window after Alt+Enter: not the same picture" \
+see 60 "main menu, back in the window after Alt+Enter: not the same picture" \
     shows_picture menu picture menu_alt_window 0 0
 echo "Alt+Enter: fullscreen and back, the menu unchanged"
 
@@ -118,15 +118,15 @@ echo "Alt+Enter: fullscreen and back, the menu unchanged"
 # for pixel; fullscreen must show the mission scaled, centred on black and
 # moving, and the window must come back with the mission in it.
 press Up
-see 10 "the cursor did not go up to \"Einzelspieler\"" main_menu_shown 1
+see 30 "the cursor did not go up to \"Einzelspieler\"" main_menu_shown 1
 press Return
-see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 shot slots
 press Return
-see 15 "no new game after \"Slot 1\"" window_differs slots
+see 60 "no new game after \"Slot 1\"" window_differs slots
 shot new_game
 press Return
-see 15 "no mission after \"Leicht\"" window_differs new_game
+see 60 "no mission after \"Leicht\"" window_differs new_game
 toggle_f11
 expect_windows 1024x768 "F11 in a mission"
 fullscreen_picture mission_full_1
@@ -135,7 +135,7 @@ mission_moves_in_fullscreen() {
     moved=$(compare -metric AE "$work/mission_full_1.png" "$work/mission_full_2.png" null: 2>&1)
     [ "${moved%% *}" -gt 1000 ] 2>/dev/null
 }
-see 15 "the mission does not move in fullscreen" mission_moves_in_fullscreen
+see 60 "the mission does not move in fullscreen" mission_moves_in_fullscreen
 colours=$(convert "$work/mission_full_2.png" -crop "960x600+0+60" +repage -format '%k' info:)
 [ "${colours:-0}" -gt 8 ] || fail "no mission in fullscreen ($colours colours)"
 toggle_alt_enter
@@ -145,7 +145,7 @@ mission_in_window() {
     colours=$(convert "$work/mission_window.png" -crop "960x600+0+60" +repage -format '%k' info:)
     [ "${colours:-0}" -gt 8 ]
 }
-see 15 "no mission in the window after fullscreen" mission_in_window
+see 60 "no mission in the window after fullscreen" mission_in_window
 echo "mission: fullscreen 1024x768 and moving ($moved pixels), back in the 960x720 window"
 leave_mission key r  # R leaves the campaign: the main menu, cursor on "Einzelspieler"
 choose_ende

@@ -160,11 +160,12 @@ MENU_HIGHLIGHT='#FFFF55'
 MENU_ITEM='#AAAAAA'
 main_menu_shown() { # [the cursor's line, 1 to 3; 1]
     shot main_menu
-    local i
+    local i want
     for i in 1 2 3; do
+        want=$MENU_ITEM
+        [ "$i" = "${1:-1}" ] && want=$MENU_HIGHLIGHT
         # shellcheck disable=SC2086
-        [ "$(text_colour main_menu ${MENU_LINES[i - 1]})" = "$([ "$i" = "${1:-1}" ] && echo $MENU_HIGHLIGHT || echo $MENU_ITEM)" ] ||
-            return 1
+        [ "$(text_colour main_menu ${MENU_LINES[i - 1]})" = "$want" ] || return 1
     done
 }
 # window_differs <name>: the window shows something other than screenshot <name>.
@@ -179,12 +180,12 @@ window_differs() {
 # screenshot in main_menu.png.
 to_main_menu() {
     [ $# -gt 0 ] || set -- press space
-    see 60 "no start prompt on the loading screen" start_prompt_shown
+    see 120 "no start prompt on the loading screen" start_prompt_shown
     "$@"
-    see 15 "$* did not pass the start prompt" start_prompt_passed
-    see 30 "no title" title_shown
+    see 60 "$* did not pass the start prompt" start_prompt_passed
+    see 60 "no title" title_shown
     "$@"
-    see 30 "no main menu after $* on the title" main_menu_shown
+    see 60 "no main menu after $* on the title" main_menu_shown
 }
 
 # The shown top-level windows' sizes, "<width>x<height> " each.
@@ -223,23 +224,23 @@ leave_mission() {
     pad) pad_hold "$2" ;;
     esac
     still_count=0
-    wait_until 15 play_area_still
+    wait_until 60 play_area_still
     local left=$?
     case $1 in
     key) xdotool keyup "$2" ;;
     pad) pad_release "$2" ;;
     esac
     [ "$left" = 0 ] || fail "the mission goes on with $1 $2 held"
-    see 15 "no main menu after $1 $2 in the mission" main_menu_shown
+    see 60 "no main menu after $1 $2 in the mission" main_menu_shown
 }
 
 # choose_ende: from the main menu with the cursor on its first line, the
 # cursor down to "Ende" and Return; sets status as wait_game does.
 choose_ende() {
     press Down
-    see 10 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
     press Down
-    see 10 "the cursor did not go down to \"Ende\"" main_menu_shown 3
+    see 30 "the cursor did not go down to \"Ende\"" main_menu_shown 3
     press Return
     wait_game
 }

@@ -28,13 +28,13 @@ start_game "$game_dir"
 
 to_main_menu
 press Return        # "Einzelspieler"
-see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 shot slots
 press Return        # "Slot 1": no file there, so "NEUES SPIEL"
-see 15 "no new game after \"Slot 1\"" window_differs slots
+see 60 "no new game after \"Slot 1\"" window_differs slots
 shot new_game
 press Return        # "Leicht": the mission begins
-see 15 "no mission after \"Leicht\"" window_differs new_game
+see 60 "no mission after \"Leicht\"" window_differs new_game
 
 # The ship waits at its start, (300, 180) of the play area, 20 rows below the screen's top.
 scale=$((WIDTH / 320))

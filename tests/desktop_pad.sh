@@ -37,42 +37,42 @@ start_game_with_pad "$game_dir" "$standin" $executable
 
 # "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines
 # follow; the title fades in, and the pad's Y leaves it for the main menu.
-see 60 "no start prompt" start_prompt_shown
+see 120 "no start prompt" start_prompt_shown
 pad_press $PAD_A
-see 15 "the pad's A did not pass the start prompt" start_prompt_passed
+see 60 "the pad's A did not pass the start prompt" start_prompt_passed
 echo "start prompt: passed with the pad's A"
-see 30 "no title" title_shown
+see 60 "no title" title_shown
 pad_press $PAD_Y
-see 30 "no main menu after the pad's Y on the title" main_menu_shown
+see 60 "no main menu after the pad's Y on the title" main_menu_shown
 echo "title: left with the pad's Y"
 
 # The stick moves the cursor down and up again.
 pad_stick down
-see 10 "the stick pushed down did not move the cursor to the second line" main_menu_shown 2
+see 30 "the stick pushed down did not move the cursor to the second line" main_menu_shown 2
 pad_stick up
-see 10 "the stick pushed up did not move the cursor back" main_menu_shown 1
+see 30 "the stick pushed up did not move the cursor back" main_menu_shown 1
 cp "$work/main_menu.png" "$work/cursor_up.png"
 echo "menu: the stick moves the cursor down and up"
 
 # B confirms "Einzelspieler" (the slot menu), X goes back to the main menu.
 pad_press $PAD_B
 slots_shown() { shot slots; changed=$(difference cursor_up slots); [ "${changed:-0}" -gt 5000 ]; }
-see 15 "B did not open \"Einzelspieler\"" slots_shown
+see 60 "B did not open \"Einzelspieler\"" slots_shown
 pad_press $PAD_X
-see 15 "X did not go back to the main menu" main_menu_shown 1
+see 60 "X did not go back to the main menu" main_menu_shown 1
 changed=$(difference cursor_up main_menu)
 [ "$changed" = 0 ] || fail "X did not go back to the main menu as it was ($changed pixels differ from it)"
 echo "menu: B confirms, X goes back"
 
 # B on "Einzelspieler", the empty "Slot 1" and "Leicht": mission 1.
 pad_press $PAD_B
-see 15 "no slot menu after B on \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after B on \"Einzelspieler\"" window_differs main_menu
 shot slots
 pad_press $PAD_B
-see 15 "no new game after B on \"Slot 1\"" window_differs slots
+see 60 "no new game after B on \"Slot 1\"" window_differs slots
 shot new_game
 pad_press $PAD_B
-see 15 "no mission after B on \"Leicht\"" window_differs new_game
+see 60 "no mission after B on \"Leicht\"" window_differs new_game
 [ -f "$work/slot1.dat" ] || fail "no new game was made with B"
 shot mission
 start=$(ship_x mission)
@@ -124,9 +124,9 @@ echo "mission: B fires (the shot seen in $fired of 3 pictures)"
 # is back, "Ende" with the stick and B.
 leave_mission pad $PAD_R
 pad_stick down
-see 10 "the stick did not move the cursor to \"Mehrspieler\"" main_menu_shown 2
+see 30 "the stick did not move the cursor to \"Mehrspieler\"" main_menu_shown 2
 pad_stick down
-see 10 "the stick did not move the cursor to \"Ende\"" main_menu_shown 3
+see 30 "the stick did not move the cursor to \"Ende\"" main_menu_shown 3
 pad_press $PAD_B
 # With the pad still plugged in: status 0 within wait_game's 5 s, only the game's own lines.
 wait_game

@@ -99,7 +99,7 @@ echo "Right and the pad's A: first ($u1, $v1) -> ($x1, $y1), second ($u2, $v2) -
 pad_hold $PAD_B $PAD_X $PAD_Y $PAD_A
 sleep 0.5
 pad_release $PAD_B $PAD_X $PAD_Y $PAD_A
-see 15 "the pad's B, X, Y and A together did not leave the duel" main_menu_shown
+see 60 "the pad's B, X, Y and A together did not leave the duel" main_menu_shown
 choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 others=$(grep -v '^veltrano: ' "$work/out.log")

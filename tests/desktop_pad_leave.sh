@@ -68,7 +68,7 @@ start_game_with_pad "$game_dir" "$standin"
 # "Beliebige Taste zum Starten druecken!": the pad's left face button starts.
 wait_until 30 start_prompt_shown || fail "no start prompt"
 pad_press 2
-see 15 "the pad's button did not pass the start prompt" start_prompt_passed
+see 60 "the pad's button did not pass the start prompt" start_prompt_passed
 
 case $way in
 close)

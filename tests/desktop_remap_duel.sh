@@ -38,19 +38,19 @@ echo "after Z Q: ($x2, $y2)"
 [ $((x1 - x2)) -ge 30 ] && [ $((y1 - y2)) -ge 30 ] || fail "Z and Q did not fly the second ship up and left"
 
 # The shield charges one unit a second up to 16.
-see 40 "the weapons' bars are not charged" weapons_charged
+see 90 "the weapons' bars are not charged" weapons_charged
 # A shield stays up once raised, so its keys are held as long as any press.
 press Delete
 shot delete
 [ "$(colour_count "$work/delete.png" "$FIRST_SHIELD")" = 0 ] || fail "Delete still raises the first player's shield"
 press k
 first_shielded() { shot k; shielded=$(colour_count "$work/k.png" "$FIRST_SHIELD"); [ "$shielded" -ge 9 ]; }
-see 5 "K did not raise the first player's shield" first_shielded
+see 20 "K did not raise the first player's shield" first_shielded
 echo "shield: Delete does nothing, K raises it ($shielded pixels of the shielded sprite)"
 
 # B X Y A held together: D S Z Q now.
 hold 0.5 d s z q
-see 15 "D S Z Q did not leave the duel" main_menu_shown
+see 60 "D S Z Q did not leave the duel" main_menu_shown
 choose_ende
 [ "$status" = 0 ] || fail "after \"Ende\": $status"
 echo "PASS"

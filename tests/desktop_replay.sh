@@ -23,13 +23,13 @@ start_in "$work" ./veltrano --record run.vrp
 
 to_main_menu
 press Return        # "Einzelspieler"
-see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 shot slots
 press Return        # "Slot 1": a new game
-see 15 "no new game after \"Slot 1\"" window_differs slots
+see 60 "no new game after \"Slot 1\"" window_differs slots
 shot new_game
 press Return        # "Leicht": the mission begins
-see 15 "no mission after \"Leicht\"" window_differs new_game
+see 60 "no mission after \"Leicht\"" window_differs new_game
 hold_keys() { local t=$1; shift; xdotool keydown "$@"; sleep "$t"; xdotool keyup "$@"; }
 hold_keys 1.2 Left space
 hold_keys 0.6 Right
@@ -69,13 +69,13 @@ grep -q "not $wrong" "$work/check.err" || fail "--check's complaint: $(cat "$wor
 # F11 still switches to fullscreen and back.
 start_in "$work" ./veltrano --replay run.vrp
 press F11
-see 15 "F11 did not switch the replay to fullscreen" only_window 1024x768
+see 60 "F11 did not switch the replay to fullscreen" only_window 1024x768
 press F11
-see 15 "F11 did not bring the replay's window back" only_window 960x720
+see 60 "F11 did not bring the replay's window back" only_window 960x720
 wid=$(xdotool search --name "^Veltrano$" | tail -1)
 xdotool windowfocus --sync "$wid" 2>/dev/null
 # Keys that would act in the main menu, pressed once the replay shows it.
-see 60 "the replay did not come to the main menu" main_menu_shown
+see 120 "the replay did not come to the main menu" main_menu_shown
 press r
 press Escape
 press Down

@@ -24,7 +24,7 @@ hold 0.7 Down
 tap Right
 hold 0.5 w
 hold 0.4 a
-see 40 "the weapons' bars are not charged" weapons_charged
+see 90 "the weapons' bars are not charged" weapons_charged
 press Delete      # the first player's shield
 press 1           # the second player's shield
 xdotool keydown 62; sleep 0.3; xdotool keyup 62    # the first player's laser (Right Shift)

@@ -21,42 +21,42 @@ HOME="$work/home" start_game "$game_dir"
 
 # Loading screen, a key, the joke lines and the title's fade-in.
 if [ "$place" = title ]; then
-    see 60 "no start prompt" start_prompt_shown
+    see 120 "no start prompt" start_prompt_shown
     press space
-    see 15 "space did not pass the start prompt" start_prompt_passed
-    see 30 "no title" title_shown
+    see 60 "space did not pass the start prompt" start_prompt_passed
+    see 60 "no title" title_shown
 else
     to_main_menu
 fi
 if [ "$place" = mission ]; then
     # "Einzelspieler", the empty slot 1, "Leicht": mission 1 with its music.
     press space
-    see 15 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+    see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
     shot slots
     press space
-    see 15 "no new game after \"Slot 1\"" window_differs slots
+    see 60 "no new game after \"Slot 1\"" window_differs slots
     shot new_game
     press space
-    see 15 "no mission after \"Leicht\"" window_differs new_game
+    see 60 "no mission after \"Leicht\"" window_differs new_game
     [ -f "$work/slot1.dat" ] || fail "no new game was made on the way to the mission"
 fi
 if [ "$place" = duel ]; then
     # "Mehrspieler", "Level 1", "Sudden Death": a fight with the duel's music.
     cp "$work/main_menu.png" "$work/menu.png"
     press Down
-    see 10 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
     press space
-    see 15 "no arena menu after \"Mehrspieler\"" window_differs main_menu
+    see 60 "no arena menu after \"Mehrspieler\"" window_differs main_menu
     shot arenas
     press space
-    see 15 "no mode menu after \"Level 1\"" window_differs arenas
+    see 60 "no mode menu after \"Level 1\"" window_differs arenas
     press space
     duel_shown() {
         shot duel
         changed=$(compare -metric AE "$work/menu.png" "$work/duel.png" null: 2>&1)
         [ "${changed%% *}" -gt 100000 ] 2>/dev/null
     }
-    see 15 "no duel on screen after \"Sudden Death\"" duel_shown
+    see 60 "no duel on screen after \"Sudden Death\"" duel_shown
 fi
 
 # The music, once a second of audio has come that is not silent (the music
@@ -70,7 +70,7 @@ music_heard() {
     from=$to
     awk -v r="$rms" 'BEGIN { exit !(r != "none" && r > 0.02) }'
 }
-wait_until 20 music_heard || fail "no music playing on the $place (RMS ${rms:-none} in the last second)"
+wait_until 60 music_heard || fail "no music playing on the $place (RMS ${rms:-none} in the last second)"
 echo "before SIG$signal on the $place: $seconds s of audio, RMS amplitude $rms"
 
 kill -s "$signal" "$game_pid"

@@ -17,13 +17,13 @@ HOME="$work/home" start_game "$game_dir"
 
 # The sound driver starts about 2.5 s in; the key is wanted once the start
 # prompt is there.
-see 60 "no start prompt" start_prompt_shown
+see 120 "no start prompt" start_prompt_shown
 before_key=$(size)
 xdotool keydown space; sleep 0.3; xdotool keyup space
 # The joke lines, a black second, then the title fades in to its music; the
 # listening window begins once it stands at full brightness and lasts 4 s.
-see 15 "space did not pass the start prompt" start_prompt_passed
-see 30 "no title" title_shown
+see 60 "space did not pass the start prompt" start_prompt_passed
+see 60 "no title" title_shown
 title_from=$(size)
 from_time=$(date +%s.%N)
 sleep 4

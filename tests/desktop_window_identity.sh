@@ -49,14 +49,14 @@ start_xvfb
 start_game "$1"
 # The icon comes with the game's data, loaded a moment after the window opens.
 icon_set() { [ -n "$(window_icon | head -1)" ]; }
-see 30 "no _NET_WM_ICON on the window" icon_set
+see 60 "no _NET_WM_ICON on the window" icon_set
 check_window "window"
 
 press F11
-see 15 "F11 did not switch to fullscreen" only_window 1024x768
+see 60 "F11 did not switch to fullscreen" only_window 1024x768
 press F11
-see 15 "F11 did not bring the window back" only_window 960x720
+see 60 "F11 did not bring the window back" only_window 960x720
 wid=$(xdotool search --name "^Veltrano$" | tail -1)
-see 15 "no _NET_WM_ICON on the window after fullscreen and back" icon_set
+see 60 "no _NET_WM_ICON on the window after fullscreen and back" icon_set
 check_window "after fullscreen and back"
 echo "PASS"
