@@ -3,7 +3,10 @@
 # /usr/share/games/veltrano. Depends are read from the libraries the program
 # links (dpkg-shlibdeps), not written here.
 
-set(VELTRANO_MAINTAINER "Veltrano developers <veltrano@users.noreply.github.com>" CACHE STRING
+# Whoever publishes the package sets its maintainer; the default is plainly no
+# one's (.invalid is a top-level domain reserved never to exist; lintian
+# wants a name below it).
+set(VELTRANO_MAINTAINER "Veltrano maintainers (placeholder) <maintainer@placeholder.invalid>" CACHE STRING
     "Maintainer of the Debian package, name and address")
 
 set(CPACK_GENERATOR DEB)
@@ -15,7 +18,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # veltrano_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELTRANO_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "2D space shooter with a campaign and a duel for two
 A space shooter with German screen texts, first made for a small Linux

@@ -19,4 +19,4 @@ endif()
 # and comes back to the main menu.
 add_test(NAME desktop.credits_from_a_mission_5_slot
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_credits.sh ${GAME_DIR})
-set_tests_properties(desktop.credits_from_a_mission_5_slot PROPERTIES LABELS desktop TIMEOUT 150 COST 55)
+set_tests_properties(desktop.credits_from_a_mission_5_slot PROPERTIES LABELS desktop TIMEOUT 600 COST 55)

@@ -26,4 +26,4 @@ endif()
 # The real executable under Xvfb: a new game on slot 1, the mission scrolls, R leaves.
 add_test(NAME desktop.campaign_new_game_mission_and_r
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_campaign.sh ${GAME_DIR})
-set_tests_properties(desktop.campaign_new_game_mission_and_r PROPERTIES LABELS desktop TIMEOUT 120)
+set_tests_properties(desktop.campaign_new_game_mission_and_r PROPERTIES LABELS desktop TIMEOUT 480)

@@ -11,7 +11,6 @@ game_dir=$(cd "$1" && pwd)
 start_xvfb
 start_game "$game_dir"
 
-shot() { import -window root "$work/$1.png"; }
 # Pixels that differ between two screenshots within the window's play area
 # (screen rows 20 to 219, three window pixels each).
 play_area_difference() {
@@ -22,33 +21,28 @@ play_area_difference() {
     compare -metric AE "$work/$1-play.png" "$work/$2-play.png" null: 2>&1 | cut -d' ' -f1
 }
 
-# Loading screen, "Beliebige Taste", the joke lines, the title, out of the title.
-sleep 8
-press space
-sleep 6
-press space
-sleep 2.5
-
+to_main_menu
 press Return        # "Einzelspieler"
-sleep 0.5
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+shot slots
 press Return        # "Slot 1": no file there, so "NEUES SPIEL"
-sleep 0.5
+see 60 "no new game after \"Slot 1\"" window_differs slots
 [ -e "$work/slot1.dat" ] && fail "slot1.dat exists before the new game"
+shot new_game
 press Return        # "Leicht": saved at once, the mission begins
-sleep 1
+see 60 "no mission after \"Leicht\"" window_differs new_game
 shot mission_a
-sleep 1
-shot mission_b
-moved=$(play_area_difference mission_a mission_b)
-[ "${moved:-0}" -gt 1000 ] || fail "the mission does not move (${moved:-?} pixels differ a second apart)"
-echo "mission: $moved pixels of the play area changed in a second"
+# The play area keeps changing: more than 1000 pixels between two pictures.
+mission_moves() {
+    shot mission_b
+    moved=$(play_area_difference mission_a mission_b)
+    [ "${moved:-0}" -gt 1000 ]
+}
+see 60 "the mission does not move" mission_moves
+echo "mission: $moved pixels of the play area changed"
 
-press r             # R leaves the campaign, nothing saved
-sleep 0.5
-press Down
-press Down
-press Return        # "Ende": only the main menu has it there
-wait_game
+leave_mission key r # R leaves the campaign, nothing saved
+choose_ende         # "Ende": only the main menu has it there
 [ "$status" = 0 ] || fail "after R and \"Ende\": $status"
 
 expected=$(printf '00000000 01000000 0a00 3200 0100 0000 0000' | tr -d ' ')

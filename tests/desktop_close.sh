@@ -9,9 +9,11 @@ close_tool=$2
 
 start_xvfb
 
-# On the loading screen, in the middle of its first long pause.
+# On the loading screen, in its first long pause: "Lade Spiel-Engine ..."
+# (blue, screen row 5) stands there alone for 2 s.
+engine_line_shown() { shot engine; [ "$(count_colour engine 'rgb(0,0,170)' 15 15 900 24)" -gt 100 ]; }
 start_game "$game_dir"
-sleep 1
+see 60 "no \"Lade Spiel-Engine ...\" on the loading screen" engine_line_shown
 "$close_tool" Veltrano || fail "could not ask the window to close"
 wait_game
 [ "$status" = 0 ] || fail "closed on the loading screen: $status"
@@ -20,11 +22,7 @@ echo "loading screen: left with status 0"
 
 # In the main menu.
 start_game "$game_dir"
-sleep 8.5
-press space
-sleep 6
-press space
-sleep 3
+to_main_menu
 "$close_tool" Veltrano || fail "could not ask the window to close"
 wait_game
 [ "$status" = 0 ] || fail "closed in the main menu: $status"

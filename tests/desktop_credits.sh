@@ -20,34 +20,25 @@ not_black() { # name
         -colorspace gray -format '%[fx:mean*w*h]' info: | cut -d. -f1
 }
 
-sleep 8
-press space           # "Beliebige Taste"
-sleep 6
-press space           # leave the title
-sleep 2.5
-shot menu
-highlight=$(text_colour menu 330 210 150 45)
-[ -n "$highlight" ] || fail "no main menu"
+to_main_menu
 press Return          # "Einzelspieler"
-sleep 1
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
 press Return          # "Slot 1": mission 5, the credits at once
 
-# After about 6 s the old screen has scrolled away: black with the names
-# rising. (Up to 15 s: a machine busy with other tests slows the scroll.)
-sleep 5
-for _ in $(seq 10); do
-    sleep 1
+# After about 6 s the old screen has scrolled away: black with the names rising.
+credits_on_black() {
     shot credits1
     lit=$(not_black credits1)
-    [ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ] && break
-done
-[ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ] ||
-    fail "no credits text on black in the play area ($lit lit pixels)"
-sleep 1
-shot credits2
-moved=$(compare -metric AE "$work/credits1.png" "$work/credits2.png" null: 2>&1 | cut -d' ' -f1)
-[ "${moved:-0}" -gt 100 ] || fail "the credits do not scroll ($moved pixels changed in 1 s)"
-echo "credits: $lit lit pixels, $moved changed in a second"
+    [ "$lit" -gt 300 ] && [ "$lit" -lt $((960 * 600 / 10)) ]
+}
+see 90 "no credits text on black in the play area" credits_on_black
+credits_scroll() {
+    shot credits2
+    moved=$(compare -metric AE "$work/credits1.png" "$work/credits2.png" null: 2>&1 | cut -d' ' -f1)
+    [ "${moved:-0}" -gt 100 ]
+}
+see 60 "the credits do not scroll" credits_scroll
+echo "credits: $lit lit pixels, then $moved changed"
 
 # L runs the rest at the full frame rate (1101 steps at 60 a second, under
 # 19 s); the main menu waits for it to be let go, so it is let go now and then.
@@ -56,18 +47,12 @@ for _ in $(seq 15); do
     xdotool keydown l
     sleep 3
     xdotool keyup l
-    sleep 1
-    shot back
-    [ "$(text_colour back 330 210 150 45)" = "$highlight" ] && [ "$(not_black back)" -gt $((960 * 600 / 2)) ] &&
-        { back=yes; break; }
+    wait_until 2 main_menu_shown && { back=yes; break; }
 done
 [ -n "$back" ] || fail "not back in the main menu after the credits"
 echo "back in the main menu"
 cmp -s "$work/slot1.dat" "$work/slot1.before" || fail "slot1.dat changed"
 
-press Down
-press Down
-press Return          # "Ende"
-wait_game
+choose_ende
 [ "$status" = 0 ] || fail "after \"Ende\": $status"
 echo "PASS"

@@ -14,25 +14,10 @@ set -u
 game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
 
-# The shown top-level windows' sizes, "<width>x<height> " each.
-shown_sizes() {
-    local id
-    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        xwininfo -id "$id" 2>/dev/null | awk '
-            /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State: IsViewable/ { shown = 1 }
-            END { if (shown) printf "%s ", w "x" h }'
-    done
-}
 expect_window() { # <width>x<height> what
-    local shown
-    for _ in $(seq 30); do
-        shown=$(shown_sizes)
-        [ "$shown" = "$1 " ] && return 0
-        sleep 0.1
-    done
-    fail "$2: the shown windows are '$shown', expected $1"
+    wait_until 60 only_window "$1" || fail "$2: the shown windows are '$(shown_sizes)', expected $1"
 }
-toggle_f11() { xdotool keydown F11; sleep 0.15; xdotool keyup F11; sleep 0.5; }
+toggle_f11() { xdotool keydown F11; sleep 0.15; xdotool keyup F11; }
 # The game as a player starts it from its folder, with these options.
 run_game() { start_in "$work" ./veltrano "$@"; }
 cfg=$work/veltrano.cfg

@@ -14,7 +14,6 @@ start_game "$game_dir"
 
 boot_to_main_menu
 start_duel 0      # "Sudden Death"
-sleep 1
 shot arena
 # The first ship at (20, 20), the second at (290, 170) or a few pixels right of
 # it: back-buffer pixels 3x, 20 rows down.
@@ -35,20 +34,28 @@ bars1=$(convert "$work/arena.png" -crop "96x6+$((X + 60))+$((Y + 105))" +repage 
 bars2=$(convert "$work/arena.png" -crop "96x6+$((X + 825))+$((Y + 555))" +repage -format '%[fx:mean>0]' info:)
 [ "$bars1" = 1 ] && [ "$bars2" = 1 ] || fail "status panels not drawn ($bars1, $bars2)"
 
-# Down for a second: the first ship flies down the open left side.
-hold 1 Down
-shot down
-read -r w h x y <<<"$(ship_box down $FIRST_SHIP 0 0 960 720)"
+# Down: the first ship flies down the open left side. Held in steps of 0.4 s,
+# measured let go, until it has gone 90 (a loaded machine can hold the game up
+# for a moment); six steps at most.
+for _ in $(seq 6); do
+    hold 0.4 Down
+    shot down
+    read -r w h x y <<<"$(ship_box down $FIRST_SHIP 0 0 960 720)"
+    [ $((y - y1)) -ge 90 ] && break
+done
 echo "after Down: first ship at ($x, $y)"
 [ $((x - x1)) -le 12 ] && [ $((x1 - x)) -le 12 ] && [ $((y - y1)) -ge 90 ] || fail "the first ship did not move down"
 x1=$x; y1=$y
 read -r w h x2 y2 <<<"$(ship_box down $SECOND_SHIP 0 0 960 720)"
 
 # Both players at once, a diagonal each: the first down and right, the second up and left.
-hold 0.5 Down Right w a
-shot both
-read -r w h x y <<<"$(ship_box both $FIRST_SHIP 0 0 960 720)"
-read -r w h u v <<<"$(ship_box both $SECOND_SHIP 0 0 960 720)"
+for _ in $(seq 6); do
+    hold 0.3 Down Right w a
+    shot both
+    read -r w h x y <<<"$(ship_box both $FIRST_SHIP 0 0 960 720)"
+    read -r w h u v <<<"$(ship_box both $SECOND_SHIP 0 0 960 720)"
+    [ $((x - x1)) -ge 45 ] && [ $((y - y1)) -ge 45 ] && [ $((x2 - u)) -ge 45 ] && [ $((y2 - v)) -ge 45 ] && break
+done
 echo "both: first ($x1, $y1) -> ($x, $y), second ($x2, $y2) -> ($u, $v)"
 [ $((x - x1)) -ge 45 ] && [ $((y - y1)) -ge 45 ] || fail "the first ship did not fly down and right"
 [ $((x2 - u)) -ge 45 ] && [ $((y2 - v)) -ge 45 ] || fail "the second ship did not fly up and left"

@@ -26,43 +26,59 @@ main_colour() { # name x y w h
     convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |
         sort -rn | sed -n 1p | grep -o '#[0-9A-Fa-f]\{6\}'
 }
+# The duel's charge bars (shield and laser of both players, charged one unit
+# a second by the timer thread) turn to their charged picture when full: its
+# light cyan, about 100 window pixels a bar, 414 with all four.
+CHARGED='#E3FFFF'
+weapons_charged() { shot charge; [ "$(colour_count "$work/charge.png" "$CHARGED")" -ge 400 ]; }
 hold() { # seconds keys...
     local t=$1; shift
-    xdotool keydown "$@"; sleep "$t"; xdotool keyup "$@"; sleep 0.3
+    # One xdotool for both: a busy machine takes a while to start a program.
+    xdotool keydown "$@" sleep "$t" keyup "$@"
+    sleep 0.3
 }
 # A short press: enough for the game's poll, short enough that a key the duel
 # also reads (Return is B, the second player's "right") barely acts there.
-tap() { xdotool keydown "$1"; sleep 0.06; xdotool keyup "$1"; }
+tap() { xdotool keydown "$1" sleep 0.06 keyup "$1"; }
 
 # Through the loading screen and the title; leaves the main menu's picture in menu.png.
 boot_to_main_menu() {
-    sleep 8
-    press space
-    sleep 6
-    press space
-    sleep 2.5
-    shot menu
+    to_main_menu
+    cp "$work/main_menu.png" "$work/menu.png"
 }
 
-# From the main menu into a duel on "Level 1" in the mode that many Downs away from "Sudden Death".
+# Both ships on the screen: a fight has begun.
+duel_shown() {
+    shot duel
+    [ "$(colour_count "$work/duel.png" "$FIRST_SHIP")" -ge 9 ] && [ "$(colour_count "$work/duel.png" "$SECOND_SHIP")" -ge 9 ]
+}
+
+# From the main menu into a duel on "Level 1" in the mode that many Downs away
+# from "Sudden Death"; returns once the fight is on the screen.
 start_duel() { # downs
     press Down
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
     press Return      # "Mehrspieler"
+    see 60 "no arena menu after \"Mehrspieler\"" window_differs main_menu
+    shot arenas
     press Return      # "Level 1"
+    see 60 "no mode menu after \"Level 1\"" window_differs arenas
     local i
-    for ((i = 0; i < $1; i++)); do press Down; done
+    for ((i = 0; i < $1; i++)); do
+        shot modes
+        press Down
+        see 30 "the cursor did not go down in the mode menu" window_differs modes
+    done
+    # The fight starts at once, so Return is only tapped; on a busy machine the
+    # game can miss a tap, and then the mode menu is still there: once more.
     tap Return
+    wait_until 30 duel_shown || { tap Return; see 60 "no duel after Return in the mode menu" duel_shown; }
 }
 
 # W A S D together (B, X, Y and A) leave the duel; "Ende" then leaves the game with status 0.
 leave_duel_and_game() {
     hold 0.5 w a s d
-    sleep 1
-    shot back
-    [ "$(main_colour back 0 0 960 720)" = "$(main_colour menu 0 0 960 720)" ] || fail "not back in the main menu"
-    press Down
-    press Down
-    press Return
-    wait_game
+    see 60 "not back in the main menu after W A S D" main_menu_shown
+    choose_ende
     [ "$status" = 0 ] || fail "after \"Ende\": $status"
 }

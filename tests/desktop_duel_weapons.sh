@@ -19,7 +19,6 @@ start_xvfb
 start_game "$game_dir" "${3:-}"
 boot_to_main_menu
 start_duel 2      # "Techno"
-fight_start=$(date +%s)
 
 # The first ship down the open left side a little, then facing right: its beam
 # will cross open space towards the wall at x 80.
@@ -28,22 +27,22 @@ tap Right
 sleep 0.3
 
 # Both weapons charge one unit a second from 0 to 16.
-while [ $(($(date +%s) - fight_start)) -lt 18 ]; do sleep 0.5; done
-shot charged
-before=$(colour_count "$work/charged.png" "$FIRST_SHIELD")
+see 90 "the weapons' bars are not charged" weapons_charged
+before=$(colour_count "$work/charge.png" "$FIRST_SHIELD")
 [ "$before" = 0 ] || fail "the first ship is shielded before Delete ($before pixels)"
 
-tap Delete
-sleep 0.3
-shot shielded
-shielded=$(colour_count "$work/shielded.png" "$FIRST_SHIELD")
+# The shield stays on once raised, so the key can be held as long as any press.
+press Delete
+first_shielded() { shot shielded; shielded=$(colour_count "$work/shielded.png" "$FIRST_SHIELD"); [ "$shielded" -ge 9 ]; }
+see 20 "Delete did not switch the first ship to its shielded sprite" first_shielded
 echo "shielded sprite: $shielded pixels of its own colour"
-[ "$shielded" -ge 9 ] || fail "Delete did not switch the first ship to its shielded sprite"
 
-# The beam is on screen for 100 ms: watch the screen meanwhile.
-"$colour_watch" "$BEAM" 1200 >"$work/beam.txt" &
+# The beam is on screen for 100 ms: watch the screen meanwhile, from a moment
+# before the key to well after it (a busy machine is slow to start the
+# watcher and to show the beam).
+"$colour_watch" "$BEAM" 4000 >"$work/beam.txt" &
 watcher=$!
-sleep 0.2
+sleep 0.5
 # Right Shift by its key code: the name would press the left Shift as well.
 xdotool keydown 62; sleep 0.3; xdotool keyup 62
 wait $watcher
@@ -52,9 +51,8 @@ echo "beam: $best pixels of its colour at most on screen"
 [ "${best:-0}" -ge 60 ] || fail "Right Shift fired no visible beam"
 
 # The second player's shield and laser too, while the tick goes on.
-tap 1
+press 1
 xdotool keydown 2; sleep 0.3; xdotool keyup 2
-sleep 2
 
 leave_duel_and_game
 reports=$(tsan_reports)

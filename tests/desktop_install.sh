@@ -45,15 +45,8 @@ before=$(snapshot)
 
 start_xvfb
 HOME=$home XDG_DATA_HOME='' XDG_CONFIG_HOME='' start_in "$elsewhere" "$program"
-sleep 8
-press space          # the loading screen's key
-sleep 6
-press space          # leave the title
-sleep 2.5
-press Down
-press Down
-press Return         # "Ende"
-wait_game
+to_main_menu
+choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 
 saves=$home/.local/share/veltrano

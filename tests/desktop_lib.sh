@@ -7,10 +7,11 @@
 #    itself) and never names a display number;
 #  - keeps every file in $work (the game's copy, its saves and log, HOME for
 #    ALSA's .asoundrc, screenshots), never in the build or the home folder;
-#  - waits for what it needs to see, with a bound, rather than for a long
-#    fixed time: a fixed sleep is only for the game's own pauses (the loading
-#    screen's rests, fades), and a check that depends on the pace of the game
-#    allows for a machine busy with the other tests;
+#  - waits for what it needs to see on the screen, with a bound (wait_until
+#    and see, and the screens below), never for a fixed time: a machine busy
+#    with the other tests (or a build beside them) runs the game at its own
+#    pace, and a key pressed before the screen that waits for it is lost; a
+#    check that depends on the pace of the game allows for that too;
 #  - asks for RUN_SERIAL only when it truly cannot share the machine, and says
 #    why beside it in the .cmake file;
 #  - carries LABELS desktop and a TIMEOUT a little above its slowest run; one
@@ -109,6 +110,139 @@ text_colour() { # name x y w h
 count_colour() { # name colour x y w h
     convert "$work/$1.png" -crop "$5x$6+$((X + $3))+$((Y + $4))" +repage -fuzz 12% -fill black +opaque "$2" \
         -fill white -opaque "$2" -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
+# wait_until <seconds> <command>...: runs the command every 0.2 s until it
+# succeeds; fails (status 1) when it has not within that many seconds.
+wait_until() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+# see <seconds> <what is missing> <command>...: wait_until, failing the test
+# with that message.
+see() {
+    local seconds=$1 missing=$2
+    shift 2
+    wait_until "$seconds" "$@" || fail "$missing"
+}
+
+# The screens every run passes, as the window shows them (320x240 at 3x, the
+# play area from window row 60). Each takes its own screenshot; wait for them
+# with see or wait_until.
+#
+# The loading screen's lines, in the default palette: "Beliebige Taste zum
+# Starten druecken!" (yellow, screen row 110), then the first joke line (red,
+# row 130).
+start_prompt_shown() { shot prompt; [ "$(count_colour prompt 'rgb(255,255,85)' 15 330 900 24)" -gt 200 ]; }
+# The start prompt passed: the joke line under it, or (the jokes stand only 2 s,
+# less than a busy machine may take between two pictures) the prompt gone.
+start_prompt_passed() {
+    shot joke
+    [ "$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)" -gt 200 ] ||
+        [ "$(count_colour joke 'rgb(255,255,85)' 15 330 900 24)" -le 200 ]
+}
+# The title at its full brightness: the fade-in is over and the title waits
+# for a button (it polls none while it fades). The play area's mean is 0.2120
+# then; each step of the fade before it is at least 1/64 darker.
+title_shown() {
+    shot title_now
+    convert "$work/title_now.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%[fx:mean]' info: |
+        awk '{ exit !($1 >= 0.2115 && $1 <= 0.2125) }'
+}
+# The main menu's three lines ("Einzelspieler", "Mehrspieler", "Ende") and
+# their colours: the cursor's line yellow, the others grey.
+MENU_LINES=("330 210 150 45" "330 345 150 45" "330 480 150 45")
+MENU_HIGHLIGHT='#FFFF55'
+MENU_ITEM='#AAAAAA'
+main_menu_shown() { # [the cursor's line, 1 to 3; 1]
+    shot main_menu
+    local i want
+    for i in 1 2 3; do
+        want=$MENU_ITEM
+        [ "$i" = "${1:-1}" ] && want=$MENU_HIGHLIGHT
+        # shellcheck disable=SC2086
+        [ "$(text_colour main_menu ${MENU_LINES[i - 1]})" = "$want" ] || return 1
+    done
+}
+# window_differs <name>: the window shows something other than screenshot <name>.
+window_differs() {
+    shot differs
+    [ "$(compare -metric AE "$work/$1.png" "$work/differs.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]
+}
+
+# to_main_menu [command pressing a button]: from the start, through the
+# loading screen and the title, to the main menu, each button pressed once the
+# screen waits for it (press space by default); leaves the main menu's
+# screenshot in main_menu.png.
+to_main_menu() {
+    [ $# -gt 0 ] || set -- press space
+    see 120 "no start prompt on the loading screen" start_prompt_shown
+    "$@"
+    see 60 "$* did not pass the start prompt" start_prompt_passed
+    see 60 "no title" title_shown
+    "$@"
+    see 60 "no main menu after $* on the title" main_menu_shown
+}
+
+# The shown top-level windows' sizes, "<width>x<height> " each.
+shown_sizes() {
+    local id
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        xwininfo -id "$id" 2>/dev/null | awk '
+            /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State: IsViewable/ { shown = 1 }
+            END { if (shown) printf "%s ", w "x" h }'
+    done
+}
+# only_window <width>x<height>: one window is shown, of that size.
+only_window() { [ "$(shown_sizes)" = "$1 " ]; }
+
+# play_area_still: the window is the same in three screenshots in a row (a
+# mission scrolls in every frame, so it has stopped); call it until it says
+# so, as wait_until does, after setting still_count=0.
+still_count=0
+play_area_still() {
+    shot still_b
+    if [ "$still_count" -gt 0 ] &&
+        [ "$(compare -metric AE "$work/still_a.png" "$work/still_b.png" null: 2>&1 | cut -d' ' -f1)" = 0 ]; then
+        still_count=$((still_count + 1))
+    else
+        still_count=1
+    fi
+    mv "$work/still_b.png" "$work/still_a.png"
+    [ "$still_count" -ge 3 ]
+}
+# leave_mission <key NAME | pad BUTTON>: R (or L) held until the mission
+# stands still (the game has left it, and the main menu waits for the button
+# to be let go), let go; then the main menu.
+leave_mission() {
+    case $1 in
+    key) xdotool keydown "$2" ;;
+    pad) pad_hold "$2" ;;
+    esac
+    still_count=0
+    wait_until 60 play_area_still
+    local left=$?
+    case $1 in
+    key) xdotool keyup "$2" ;;
+    pad) pad_release "$2" ;;
+    esac
+    [ "$left" = 0 ] || fail "the mission goes on with $1 $2 held"
+    see 60 "no main menu after $1 $2 in the mission" main_menu_shown
+}
+
+# choose_ende: from the main menu with the cursor on its first line, the
+# cursor down to "Ende" and Return; sets status as wait_game does.
+choose_ende() {
+    press Down
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
+    press Down
+    see 30 "the cursor did not go down to \"Ende\"" main_menu_shown 3
+    press Return
+    wait_game
 }
 
 # The server is waited for, so that its display is free again when the test ends.

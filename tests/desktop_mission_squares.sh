@@ -26,18 +26,15 @@ start_xvfb() {
 start_xvfb
 start_game "$game_dir"
 
-# Loading screen, "Beliebige Taste", the joke lines, the title, out of the title.
-sleep 8
-press space
-sleep 6
-press space
-sleep 2.5
+to_main_menu
 press Return        # "Einzelspieler"
-sleep 0.5
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+shot slots
 press Return        # "Slot 1": no file there, so "NEUES SPIEL"
-sleep 0.5
+see 60 "no new game after \"Slot 1\"" window_differs slots
+shot new_game
 press Return        # "Leicht": the mission begins
-sleep 1
+see 60 "no mission after \"Leicht\"" window_differs new_game
 
 # The ship waits at its start, (300, 180) of the play area, 20 rows below the screen's top.
 scale=$((WIDTH / 320))

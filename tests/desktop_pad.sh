@@ -16,10 +16,6 @@ executable=${3:-}
 # The pad's buttons as Linux numbers them.
 PAD_X=0; PAD_B=1; PAD_A=2; PAD_Y=3; PAD_R=5
 
-# The menu lines in the window (x, y, w, h), first to third.
-LINE1="330 210 150 45"
-LINE2="330 345 150 45"
-LINE3="330 480 150 45"
 # Pixels that differ between two screenshots' windows.
 difference() {
     compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
@@ -39,53 +35,44 @@ shot_pixels() { # name ship-x
 start_xvfb
 start_game_with_pad "$game_dir" "$standin" $executable
 
-# "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines follow.
-wait_until 30 start_prompt_shown || fail "no start prompt"
+# "Beliebige Taste zum Starten druecken!": the pad's A, and the joke lines
+# follow; the title fades in, and the pad's Y leaves it for the main menu.
+see 120 "no start prompt" start_prompt_shown
 pad_press $PAD_A
-wait_until 3 first_joke_shown || fail "the pad's A did not pass the start prompt"
+see 60 "the pad's A did not pass the start prompt" start_prompt_passed
 echo "start prompt: passed with the pad's A"
-
-# The title fades in; the pad's Y leaves it for the main menu.
-sleep 5.5
-shot title
+see 60 "no title" title_shown
 pad_press $PAD_Y
-sleep 2.5
-shot menu
-highlight=$(text_colour menu $LINE1)
-plain=$(text_colour menu $LINE2)
-[ -n "$highlight" ] && [ "$highlight" != "$plain" ] && [ "$(text_colour menu $LINE3)" = "$plain" ] ||
-    fail "no main menu after the pad's Y on the title (lines in $highlight, $plain)"
-echo "title: left with the pad's Y; the cursor's colour $highlight, the others $plain"
+see 60 "no main menu after the pad's Y on the title" main_menu_shown
+echo "title: left with the pad's Y"
 
 # The stick moves the cursor down and up again.
 pad_stick down
-shot cursor_down
-[ "$(text_colour cursor_down $LINE2)" = "$highlight" ] && [ "$(text_colour cursor_down $LINE1)" = "$plain" ] ||
-    fail "the stick pushed down did not move the cursor to the second line"
+see 30 "the stick pushed down did not move the cursor to the second line" main_menu_shown 2
 pad_stick up
-shot cursor_up
-[ "$(text_colour cursor_up $LINE1)" = "$highlight" ] && [ "$(text_colour cursor_up $LINE2)" = "$plain" ] ||
-    fail "the stick pushed up did not move the cursor back"
+see 30 "the stick pushed up did not move the cursor back" main_menu_shown 1
+cp "$work/main_menu.png" "$work/cursor_up.png"
 echo "menu: the stick moves the cursor down and up"
 
 # B confirms "Einzelspieler" (the slot menu), X goes back to the main menu.
 pad_press $PAD_B
-sleep 0.3
-shot slots
-changed=$(difference cursor_up slots)
-[ "${changed:-0}" -gt 5000 ] || fail "B did not open \"Einzelspieler\" ($changed pixels changed)"
+slots_shown() { shot slots; changed=$(difference cursor_up slots); [ "${changed:-0}" -gt 5000 ]; }
+see 60 "B did not open \"Einzelspieler\"" slots_shown
 pad_press $PAD_X
-sleep 0.3
-shot back
-changed=$(difference cursor_up back)
-[ "$changed" = 0 ] || fail "X did not go back to the main menu ($changed pixels differ from it)"
+see 60 "X did not go back to the main menu" main_menu_shown 1
+changed=$(difference cursor_up main_menu)
+[ "$changed" = 0 ] || fail "X did not go back to the main menu as it was ($changed pixels differ from it)"
 echo "menu: B confirms, X goes back"
 
 # B on "Einzelspieler", the empty "Slot 1" and "Leicht": mission 1.
 pad_press $PAD_B
+see 60 "no slot menu after B on \"Einzelspieler\"" window_differs main_menu
+shot slots
 pad_press $PAD_B
+see 60 "no new game after B on \"Slot 1\"" window_differs slots
+shot new_game
 pad_press $PAD_B
-sleep 1
+see 60 "no mission after B on \"Leicht\"" window_differs new_game
 [ -f "$work/slot1.dat" ] || fail "no new game was made with B"
 shot mission
 start=$(ship_x mission)
@@ -133,16 +120,13 @@ pad_release $PAD_B
 [ "$fired" -ge 1 ] || fail "B did not fire the ship's shot (seen in none of 3 pictures)"
 echo "mission: B fires (the shot seen in $fired of 3 pictures)"
 
-# R leaves the mission; once the main menu is back (a loaded machine takes
-# longer to get there), "Ende" with the stick and B.
-pad_press $PAD_R
-main_menu_back() {
-    shot back_in_menu
-    [ "$(text_colour back_in_menu $LINE1)" = "$highlight" ] && [ "$(text_colour back_in_menu $LINE2)" = "$plain" ]
-}
-wait_until 15 main_menu_back || fail "no main menu after R in the mission"
+# R leaves the mission (held until the game has left it); once the main menu
+# is back, "Ende" with the stick and B.
+leave_mission pad $PAD_R
 pad_stick down
+see 30 "the stick did not move the cursor to \"Mehrspieler\"" main_menu_shown 2
 pad_stick down
+see 30 "the stick did not move the cursor to \"Ende\"" main_menu_shown 3
 pad_press $PAD_B
 # With the pad still plugged in: status 0 within wait_game's 5 s, only the game's own lines.
 wait_game

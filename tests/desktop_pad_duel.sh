@@ -28,7 +28,6 @@ start_xvfb
 start_game_with_pad "$game_dir" "$standin"
 boot_to_main_menu
 start_duel 0      # "Sudden Death"
-sleep 1
 shot arena
 read -r x1 y1 <<<"$(ship_at arena $FIRST_SHIP)"
 read -r x2 y2 <<<"$(ship_at arena $SECOND_SHIP)"
@@ -100,14 +99,8 @@ echo "Right and the pad's A: first ($u1, $v1) -> ($x1, $y1), second ($u2, $v2) -
 pad_hold $PAD_B $PAD_X $PAD_Y $PAD_A
 sleep 0.5
 pad_release $PAD_B $PAD_X $PAD_Y $PAD_A
-sleep 1
-shot back
-[ "$(main_colour back 0 0 960 720)" = "$(main_colour menu 0 0 960 720)" ] ||
-    fail "the pad's B, X, Y and A together did not leave the duel"
-press Down
-press Down
-press Return
-wait_game
+see 60 "the pad's B, X, Y and A together did not leave the duel" main_menu_shown
+choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 others=$(grep -v '^veltrano: ' "$work/out.log")
 [ -z "$others" ] || fail "more than the game's own lines: $(cat "$work/out.log")"

@@ -68,7 +68,7 @@ start_game_with_pad "$game_dir" "$standin"
 # "Beliebige Taste zum Starten druecken!": the pad's left face button starts.
 wait_until 30 start_prompt_shown || fail "no start prompt"
 pad_press 2
-wait_until 3 first_joke_shown || fail "the pad's button did not pass the start prompt"
+see 60 "the pad's button did not pass the start prompt" start_prompt_passed
 
 case $way in
 close)

@@ -75,20 +75,3 @@ pad_push() {
 
 # pad_stick <direction> [seconds]: pushed for that long (0.25 s), then centred.
 pad_stick() { pad_push "$1"; sleep "${2:-0.25}"; pad_push centre; sleep 0.25; }
-
-# wait_until <seconds> <command>...: runs the command every 0.2 s until it
-# succeeds; fails (status 1) when it has not within that many seconds.
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
-
-# The loading screen's lines, in the default palette: "Beliebige Taste zum
-# Starten druecken!" (yellow, screen row 110), then the first joke line (red,
-# row 130). A loaded machine can take longer than usual to get there.
-start_prompt_shown() { shot prompt; [ "$(count_colour prompt 'rgb(255,255,85)' 15 330 900 24)" -gt 200 ]; }
-first_joke_shown() { shot joke; [ "$(count_colour joke 'rgb(170,0,0)' 15 390 900 24)" -gt 200 ]; }

@@ -44,38 +44,37 @@ else
 fi
 
 # The loading screen waits for a button: the old B is none now, the new one is.
-sleep 7
+see 120 "no start prompt" start_prompt_shown
 shot loading
 old_b
 sleep 0.5
 shot loading_old_b
 [ "$(differ loading loading_old_b)" = 0 ] || fail "the old B ended the loading screen"
 new_b
-sleep 0.5
-shot loading_new_b
-[ "$(differ loading loading_new_b)" -gt 0 ] || fail "the new B did not end the loading screen"
+see 60 "the new B did not end the loading screen" start_prompt_passed
 echo "loading screen: the old B does nothing, the new B goes on"
 
-sleep 5.5
+see 60 "no title" title_shown
 new_b                # leaves the title
-sleep 2.5
-shot menu
+see 60 "the new B did not leave the title" main_menu_shown
+cp "$work/main_menu.png" "$work/menu.png"
 old_b
 sleep 0.8
 shot menu_old_b
 [ "$(differ menu menu_old_b)" = 0 ] || fail "the old B confirmed in the main menu"
 new_b
-sleep 1
-shot slots
-[ "$(differ menu slots)" -gt 10000 ] || fail "the new B did not open \"Einzelspieler\""
+slots_shown() { shot slots; [ "$(differ menu slots)" -gt 10000 ]; }
+see 60 "the new B did not open \"Einzelspieler\"" slots_shown
 back
-sleep 1
-shot menu_again
-[ "$(differ menu menu_again)" = 0 ] || fail "X did not lead back to the main menu"
+see 60 "X did not lead back to the main menu" main_menu_shown
+cp "$work/main_menu.png" "$work/menu_again.png"
+[ "$(differ menu menu_again)" = 0 ] || fail "X did not lead back to the main menu as it was"
 echo "main menu: the old B does nothing, the new B opens the slots, X comes back"
 
 down
+see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
 down
+see 30 "the cursor did not go down to \"Ende\"" main_menu_shown 3
 new_b                # "Ende"
 wait_game
 [ "$status" = 0 ] || fail "after \"Ende\": $status"

@@ -21,29 +21,22 @@ start_xvfb
 cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
 start_in "$work" ./veltrano --record run.vrp
 
-sleep 8
-press space         # "Beliebige Taste"
-sleep 6
-press space         # out of the title
-sleep 2.5
+to_main_menu
 press Return        # "Einzelspieler"
-sleep 0.5
+see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+shot slots
 press Return        # "Slot 1": a new game
-sleep 0.5
+see 60 "no new game after \"Slot 1\"" window_differs slots
+shot new_game
 press Return        # "Leicht": the mission begins
-sleep 0.5
+see 60 "no mission after \"Leicht\"" window_differs new_game
 hold_keys() { local t=$1; shift; xdotool keydown "$@"; sleep "$t"; xdotool keyup "$@"; }
 hold_keys 1.2 Left space
 hold_keys 0.6 Right
 hold_keys 1.5 space
 hold_keys 0.8 Left d
-sleep 0.7
-press r             # R leaves the campaign
-sleep 0.5
-press Down
-press Down
-press Return        # "Ende"
-wait_game
+leave_mission key r # R leaves the campaign
+choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "the recorded run ended with $status"; }
 cat "$work/out.log"
 
@@ -75,11 +68,14 @@ grep -q "not $wrong" "$work/check.err" || fail "--check's complaint: $(cat "$wor
 # In the window at the normal pace; what the keyboard does is ignored, but
 # F11 still switches to fullscreen and back.
 start_in "$work" ./veltrano --replay run.vrp
-sleep 3
 press F11
-sleep 1
+see 60 "F11 did not switch the replay to fullscreen" only_window 1024x768
 press F11
-sleep 13
+see 60 "F11 did not bring the replay's window back" only_window 960x720
+wid=$(xdotool search --name "^Veltrano$" | tail -1)
+xdotool windowfocus --sync "$wid" 2>/dev/null
+# Keys that would act in the main menu, pressed once the replay shows it.
+see 120 "the replay did not come to the main menu" main_menu_shown
 press r
 press Escape
 press Down

@@ -20,43 +20,58 @@ set -m
 HOME="$work/home" start_game "$game_dir"
 
 # Loading screen, a key, the joke lines and the title's fade-in.
-sleep 8
-press space
-sleep 5.5
-if [ "$place" != title ]; then
+if [ "$place" = title ]; then
+    see 120 "no start prompt" start_prompt_shown
     press space
-    sleep 3
+    see 60 "space did not pass the start prompt" start_prompt_passed
+    see 60 "no title" title_shown
+else
+    to_main_menu
 fi
 if [ "$place" = mission ]; then
     # "Einzelspieler", the empty slot 1, "Leicht": mission 1 with its music.
     press space
-    sleep 1
+    see 60 "no slot menu after \"Einzelspieler\"" window_differs main_menu
+    shot slots
     press space
-    sleep 1
+    see 60 "no new game after \"Slot 1\"" window_differs slots
+    shot new_game
     press space
-    sleep 3
+    see 60 "no mission after \"Leicht\"" window_differs new_game
     [ -f "$work/slot1.dat" ] || fail "no new game was made on the way to the mission"
 fi
 if [ "$place" = duel ]; then
     # "Mehrspieler", "Level 1", "Sudden Death": a fight with the duel's music.
-    shot menu
+    cp "$work/main_menu.png" "$work/menu.png"
     press Down
+    see 30 "the cursor did not go down to \"Mehrspieler\"" main_menu_shown 2
     press space
-    sleep 1
+    see 60 "no arena menu after \"Mehrspieler\"" window_differs main_menu
+    shot arenas
     press space
-    sleep 1
+    see 60 "no mode menu after \"Level 1\"" window_differs arenas
     press space
-    sleep 2
-    shot duel
-    changed=$(compare -metric AE "$work/menu.png" "$work/duel.png" null: 2>&1)
-    [ "${changed%% *}" -gt 100000 ] 2>/dev/null || fail "no duel on screen ($changed pixels changed from the menu)"
+    duel_shown() {
+        shot duel
+        changed=$(compare -metric AE "$work/menu.png" "$work/duel.png" null: 2>&1)
+        [ "${changed%% *}" -gt 100000 ] 2>/dev/null
+    }
+    see 60 "no duel on screen after \"Sudden Death\"" duel_shown
 fi
 
+# The music, once a second of audio has come that is not silent (the music
+# may begin a moment after the screen): each second heard on its own.
 from=$(size)
-sleep 2
-read -r seconds rms <<<"$(level "$from" "$(size)")"
+music_heard() {
+    local to
+    to=$(size)
+    read -r seconds rms <<<"$(level "$from" "$to")"
+    awk -v s="$seconds" 'BEGIN { exit !(s >= 1) }' || return 1
+    from=$to
+    awk -v r="$rms" 'BEGIN { exit !(r != "none" && r > 0.02) }'
+}
+wait_until 60 music_heard || fail "no music playing on the $place (RMS ${rms:-none} in the last second)"
 echo "before SIG$signal on the $place: $seconds s of audio, RMS amplitude $rms"
-awk -v r="$rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' || fail "no music playing on the $place (RMS $rms)"
 
 kill -s "$signal" "$game_pid"
 wait_game

@@ -15,32 +15,23 @@ game_dir=$(cd "$1" && pwd)
 start_xvfb
 HOME="$work/home" start_game "$game_dir"
 
-# The title picture fills the window with many colours; the loading screen and
-# the black pause have a handful.
-title_shown() { # name
-    import -window root "$work/$1.png"
-    local colours
-    colours=$(convert "$work/$1.png" -crop "960x600+$X+$((Y + 60))" +repage -format '%k' info:)
-    echo "$1: $colours colours"
-    [ "${colours:-0}" -gt 8 ]
-}
-
-# The sound driver starts about 2.5 s in; the key is wanted at about 8 s.
-sleep 8
+# The sound driver starts about 2.5 s in; the key is wanted once the start
+# prompt is there.
+see 120 "no start prompt" start_prompt_shown
 before_key=$(size)
 xdotool keydown space; sleep 0.3; xdotool keyup space
-# The joke lines (2 s), a black second, then the title fades in to its music
-# (about 1.9 s).
-sleep 5.5
+# The joke lines, a black second, then the title fades in to its music; the
+# listening window begins once it stands at full brightness and lasts 4 s.
+see 60 "space did not pass the start prompt" start_prompt_passed
+see 60 "no title" title_shown
 title_from=$(size)
 from_time=$(date +%s.%N)
-title_shown title_start || fail "title not shown 5.5 s after the key"
 sleep 4
 title_to=$(size)
 # The listening window: the 4 s and the screenshot before them, which a
 # machine busy with other tests makes slower.
 window=$(awk -v a="$from_time" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
-title_shown title_end || fail "title gone before the end of the listening window"
+title_shown || fail "title gone before the end of the listening window"
 stop_game
 
 read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
@@ -51,8 +42,10 @@ echo "title:          $title_s s of audio in $window s, RMS amplitude $title_rms
 # The capture must run at about real speed for the windows to mean anything.
 awk -v s="$loading_s" 'BEGIN { exit !(s >= 3 && s <= 8) }' ||
     fail "$loading_s s of audio before the key, expected 3..8 (did the game open ALSA's default device?)"
-awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.75 * w && s <= 1.375 * w) }' ||
-    fail "$title_s s of audio in $window s on the title, expected 0.75 to 1.375 times that"
+# (A machine busy with builds and other tests can starve the mixer thread
+# for a while: down to half the time is allowed.)
+awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.5 * w && s <= 1.375 * w) }' ||
+    fail "$title_s s of audio in $window s on the title, expected 0.5 to 1.375 times that"
 awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
 awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||

@@ -48,13 +48,15 @@ class_in_entry=$(sed -n 's/^StartupWMClass=//p' "$entry_in")
 start_xvfb
 start_game "$1"
 # The icon comes with the game's data, loaded a moment after the window opens.
-for _ in $(seq 50); do [ -n "$(window_icon | head -1)" ] && break; sleep 0.1; done
+icon_set() { [ -n "$(window_icon | head -1)" ]; }
+see 60 "no _NET_WM_ICON on the window" icon_set
 check_window "window"
 
 press F11
-sleep 1
+see 60 "F11 did not switch to fullscreen" only_window 1024x768
 press F11
-sleep 1
+see 60 "F11 did not bring the window back" only_window 960x720
 wid=$(xdotool search --name "^Veltrano$" | tail -1)
+see 60 "no _NET_WM_ICON on the window after fullscreen and back" icon_set
 check_window "after fullscreen and back"
 echo "PASS"

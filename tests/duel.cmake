@@ -22,7 +22,7 @@ add_test(NAME desktop.duel_arena_both_players_and_leaving
 # Alone: how far the ships fly while keys are held for a fixed time depends
 # on the game's pace (it failed twice in seven runs beside up to 24 others).
 set_tests_properties(desktop.duel_arena_both_players_and_leaving PROPERTIES
-                     LABELS desktop TIMEOUT 120 RUN_SERIAL TRUE)
+                     LABELS desktop TIMEOUT 480 RUN_SERIAL TRUE)
 
 # Catches what the window shows only briefly (the laser beam's 100 ms).
 add_executable(x11_colour_watch ${CMAKE_CURRENT_LIST_DIR}/x11_colour_watch.cpp)
@@ -32,4 +32,4 @@ add_test(NAME desktop.duel_techno_shield_and_laser
 # Alone: the beam is on screen for 100 ms, which a watcher starved of the
 # processor can miss (seen on a machine ten times oversubscribed).
 set_tests_properties(desktop.duel_techno_shield_and_laser PROPERTIES
-                     LABELS desktop TIMEOUT 150 COST 50 RUN_SERIAL TRUE)
+                     LABELS desktop TIMEOUT 600 COST 50 RUN_SERIAL TRUE)

@@ -28,10 +28,10 @@ add_test(NAME desktop.settings_move_b_to_k
 add_test(NAME desktop.settings_move_b_on_the_gamepad
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_remap.sh ${GAME_DIR} pad $<TARGET_FILE:pad_standin>)
 set_tests_properties(desktop.settings_move_b_to_k desktop.settings_move_b_on_the_gamepad PROPERTIES
-                     LABELS desktop TIMEOUT 90)
+                     LABELS desktop TIMEOUT 420)
 add_test(NAME desktop.settings_fullscreen_remembered_and_options
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_display_settings.sh ${GAME_DIR})
-set_tests_properties(desktop.settings_fullscreen_remembered_and_options PROPERTIES LABELS desktop TIMEOUT 90)
+set_tests_properties(desktop.settings_fullscreen_remembered_and_options PROPERTIES LABELS desktop TIMEOUT 420)
 add_test(NAME desktop.settings_remapped_players_in_a_duel
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_remap_duel.sh ${GAME_DIR})
-set_tests_properties(desktop.settings_remapped_players_in_a_duel PROPERTIES LABELS desktop TIMEOUT 120)
+set_tests_properties(desktop.settings_remapped_players_in_a_duel PROPERTIES LABELS desktop TIMEOUT 480)

@@ -18,10 +18,10 @@ endif()
 # Recorded in the real window under Xvfb, each with a display and a folder of its own.
 add_test(NAME desktop.replay_of_a_recorded_campaign_run
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay.sh ${GAME_DIR})
-set_tests_properties(desktop.replay_of_a_recorded_campaign_run PROPERTIES LABELS desktop TIMEOUT 150)
+set_tests_properties(desktop.replay_of_a_recorded_campaign_run PROPERTIES LABELS desktop TIMEOUT 600)
 add_test(NAME desktop.replay_of_a_recorded_techno_duel
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay_duel.sh ${GAME_DIR})
-set_tests_properties(desktop.replay_of_a_recorded_techno_duel PROPERTIES LABELS desktop TIMEOUT 120)
+set_tests_properties(desktop.replay_of_a_recorded_techno_duel PROPERTIES LABELS desktop TIMEOUT 480)
 
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.

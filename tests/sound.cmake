@@ -3,7 +3,7 @@
 add_test(NAME desktop.title_music_audible
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_sound.sh ${GAME_DIR})
 set_tests_properties(desktop.title_music_audible PROPERTIES
-  LABELS desktop TIMEOUT 90
+  LABELS desktop TIMEOUT 420
   # No patches.dat was built: the game has no music to hear.
   SKIP_RETURN_CODE 77)
 
@@ -26,7 +26,7 @@ foreach(case "TERM;title" "INT;menu" "TERM;mission" "INT;mission" "HUP;mission"
   add_test(NAME desktop.sig${sig_name}_on_the_${place}_leaves_like_ende
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_signals.sh ${GAME_DIR} ${sig} ${place})
   set_tests_properties(desktop.sig${sig_name}_on_the_${place}_leaves_like_ende PROPERTIES
-    LABELS desktop TIMEOUT 90 SKIP_RETURN_CODE 77
+    LABELS desktop TIMEOUT 420 SKIP_RETURN_CODE 77
     # The sanitizer build: leaks inside Allegro and ALSA are not the game's.
     # (The libraries have no frame pointers: only the slow unwinder sees the
     # calls the suppressions name.)
