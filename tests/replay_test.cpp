@@ -205,6 +205,64 @@ TEST(replay_file, a_list_longer_than_any_recording_is_refused)
     EXPECT_EQ(fault, "an impossible number of seeds (268435457)");
 }
 
+TEST(replay_file, each_limit_holds_at_its_value_and_not_one_beyond)
+{
+    // At every limit at once: a version of 32 characters, slot 1 of 18 bytes,
+    // the highest input, a run and a tick of 2^32 - 1 polls; it reads back.
+    replay_record at = sample_record();
+    at.game_version = std::string(32, 'v');
+    at.inputs.clear();
+    at.add_poll(0x7fff);
+    at.inputs[0].polls = UINT32_MAX;
+    at.ticks = {{UINT32_MAX, 3}};
+    at.end = {UINT32_MAX, 4};
+    replay_record read;
+    std::string fault;
+    ASSERT_TRUE(decode_replay(encode_replay(at), read, fault)) << fault;
+    expect_same(at, read);
+
+    // One beyond what the writer keeps: the version and the slot are cut to their limits.
+    replay_record longer = sample_record();
+    longer.game_version = std::string(32, 'v') + "w";
+    longer.slot_bytes[0] += "z";
+    replay_record cut;
+    ASSERT_TRUE(decode_replay(encode_replay(longer), cut, fault)) << fault;
+    EXPECT_EQ(cut.game_version, std::string(32, 'v'));
+    EXPECT_EQ(cut.slot_bytes[0], sample_record().slot_bytes[0]);
+
+    // One beyond what the reader takes.
+    struct beyond {
+        const char *what;
+        std::function<void(replay_record &)> spoil;
+        const char *fault;
+    };
+    const beyond rows[] = {
+        {"a run of 2^32 polls", [](replay_record &r) { r.inputs[0].polls++, r.end.poll++; },
+         "an impossible length of an input run (4294967296 polls)"},
+        {"a tick 2^32 polls on", [](replay_record &r) { r.ticks[0].poll++; },
+         "an energy tick 4294967296 polls after the one before"},
+        {"an ending one past the last", [](replay_record &r) { r.ending = static_cast<replay_ending>(2); },
+         "an ending that is none (2)"},
+    };
+    for (const beyond &b : rows) {
+        replay_record r = at;
+        b.spoil(r);
+        EXPECT_FALSE(decode_replay(encode_replay(r), read, fault)) << b.what;
+        EXPECT_EQ(fault, b.fault) << b.what;
+    }
+    // 2^28 seeds are not too many to be (the bytes for them are missing); 2^28 + 1 are.
+    replay_record no_seeds = sample_record();
+    no_seeds.seeds.clear();
+    for (const auto &[count, expected] : {std::pair<std::string, std::string>{"\x80\x80\x80\x80\x01", "cut short"},
+                                          {"\x81\x80\x80\x80\x01", "an impossible number of seeds (268435457)"}}) {
+        std::string bytes = encode_replay(no_seeds);
+        ASSERT_EQ(bytes[AT_SEED_COUNT], '\0');
+        bytes.replace(AT_SEED_COUNT, 1, count);
+        EXPECT_FALSE(decode_replay(bytes, read, fault));
+        EXPECT_EQ(fault, expected);
+    }
+}
+
 TEST(replay_file, digests_are_sixteen_hexadecimal_digits)
 {
     EXPECT_EQ(digest_text(0x00ab00000000cd01ull), "00ab00000000cd01");
