@@ -4,6 +4,7 @@
 // (--replay FILE --fast) on bad files and on a replay that does not match.
 
 #include "harness.h"
+#include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
@@ -350,6 +351,14 @@ std::string state_at_poll(long frames)
           << ship.shot_y << " destroyed " << ship.destroyed << " shield " << shield_active[p].load() << "/"
           << shield_energy[p].load() << " laser " << laser_energy[p].load() << " wins " << wins[p];
     }
+    // In a campaign: its tick, the ship, its shot, the enemies and the score.
+    if (const campaign_state *c = campaign_in_play) {
+        s << " | mission tick " << c->tick << " ship " << c->ship_x << " health " << c->health << " shot "
+          << c->shot_active << "@" << c->shot_x << "," << c->shot_y << " enemies " << c->enemy_count;
+        for (int i = 0; i < c->enemy_count && i < MAX_ENEMIES; i++)
+            s << " " << c->enemies[i].kind << "@" << c->enemies[i].x << "," << c->enemies[i].y;
+        s << " score " << profile.score;
+    }
     return s.str();
 }
 
@@ -504,5 +513,20 @@ TEST(replay_headless, a_duel_with_every_control_replays_poll_for_poll_as_it_was_
     }
 
     // The replay, poll for poll: the same controls, the same ticks in the same places.
+    EXPECT_EQ(first_difference(live.polls, watch_replayed(live.recorded.record)), "");
+}
+
+TEST(replay_headless, a_campaign_mission_replays_poll_for_poll_as_it_was_played)
+{
+    // Left and right with B, R to leave: the seed drawn at the campaign's start and every poll.
+    const input_script script = campaign_script();
+    const watched_run plain = watch_plain(script);
+    const watched_run live = watch_recorded(script);
+    EXPECT_EQ(first_difference(plain.polls, live.polls), "");
+    ASSERT_EQ(live.recorded.record.seeds.size(), 1u);
+    int mission_polls = 0;
+    for (const std::string &poll : live.polls)
+        mission_polls += poll.find(" | mission tick ") != std::string::npos;
+    EXPECT_GT(mission_polls, 500);
     EXPECT_EQ(first_difference(live.polls, watch_replayed(live.recorded.record)), "");
 }

@@ -527,6 +527,10 @@ TEST(run_digest, each_thing_it_covers_changes_it)
     const uint64_t POLLS = 5678;
     f.set_up();
     const run_summary before = summarise_run(FRAMES, POLLS);
+    // The figures of the summary line: the profile's, the campaign's last health, the duel's wins.
+    EXPECT_EQ(before.line(), "frames 1234 mission 3 score 12345 health 40 wins 2:3 digest " + digest_text(before.digest));
+    forget_run();
+    EXPECT_EQ(summarise_run(FRAMES, POLLS).line().substr(0, 49), "frames 1234 mission 3 score 12345 health - wins 2");
     // The same state, the same digest.
     f.set_up();
     EXPECT_EQ(summarise_run(FRAMES, POLLS).digest, before.digest);
