@@ -1,7 +1,9 @@
 // The duel's rules as tables, one row per value: how close one ship may come
 // to the other, where shots end on each side, the engine sound from one fight
-// into the next, both ships destroyed in one fight, the editor's blanks, and
-// the mode menu's choices from the real menus.
+// into the next, both ships destroyed in one fight, the editor's blanks, the
+// mode menu's choices from the real menus; two players unlike in every value,
+// from "Laden" and "Benutzer" into a fight, each hit, shield and laser on its
+// own side; health 1 and 0; every part of the quit chord.
 
 #include "duel/fight.h"
 #include "duel/lineup.h"

@@ -1,6 +1,7 @@
 // Whole runs of the game recorded headless and played back: the replay ends
 // in the state the recording did, from the slot files the recording started
-// from, with the duel's energy ticks where they ran. And the program itself
+// from, with the duel's energy ticks where they ran; runs that use every
+// control compared with the live run poll for poll. And the program itself
 // (--replay FILE --fast) on bad files and on a replay that does not match.
 
 #include "harness.h"

@@ -1,5 +1,5 @@
-// Recordings: the file layout and its faults, runs of the real game recorded
-// headless and replayed to the same end, and the program's --replay on bad files.
+// Recordings: the file layout, its limits and its faults, the command line's
+// replay options, and what the run digest covers.
 
 #include "harness.h"
 #include "platform/replay.h"
