@@ -177,12 +177,16 @@ TEST_F(combat, enemy_shots_lose_the_ship_after_three_hits_on_schwer_and_ten_on_l
     struct row {
         int difficulty, hits;
         bool lost;
+        int health = 50;   // before the hits
     };
-    const row rows[] = {{3, 2, false}, {3, 3, true}, {1, 9, false}, {1, 10, true}, {2, 5, true}};
+    // Also one hit that leaves health 1, which flies on, and one that leaves 0.
+    const row rows[] = {{3, 2, false}, {3, 3, true}, {1, 9, false}, {1, 10, true}, {2, 5, true},
+                        {1, 1, false, 6},  {1, 1, true, 5},  {3, 1, false, 21}, {3, 1, true, 20}};
     for (const row &r : rows) {
-        SCOPED_TRACE("difficulty " + std::to_string(r.difficulty) + ", " + std::to_string(r.hits) + " hits");
+        SCOPED_TRACE("difficulty " + std::to_string(r.difficulty) + ", " + std::to_string(r.hits) + " hits from " +
+                     std::to_string(r.health));
         profile.difficulty = static_cast<int16_t>(r.difficulty);
-        s.health = 50;
+        s.health = r.health;
         s.ship_destroyed = false;
         s.ship_x = 200;
         put(s, {make(ENEMY_TRACKER, 0, 40)});
@@ -203,22 +207,27 @@ TEST_F(combat, enemy_shots_lose_the_ship_after_three_hits_on_schwer_and_ten_on_l
         frames(1);
         EXPECT_EQ(s.ship_destroyed, r.lost);
         const int damage[3] = {5, 10, 20};
-        EXPECT_EQ(s.health, r.lost ? 200 : 50 - r.hits * damage[r.difficulty - 1]);
+        EXPECT_EQ(s.health, r.lost ? 200 : r.health - r.hits * damage[r.difficulty - 1]);
     }
 }
 
 TEST_F(combat, the_health_bar_at_health_10_is_the_bars_right_most_10_columns_at_x_310)
 {
-    s.health = 10;
-    int top = s.scroll_row;
-    frames(1);
-    ASSERT_TRUE(shown);
-    BITMAP *bar = static_cast<BITMAP *>(game_data[SPR_HEALTH_BAR].dat);
-    for (int y = 0; y < 10; y++) {
-        for (int i = 0; i < 10; i++)
-            ASSERT_EQ(shown->at(310 + i, y), getpixel(bar, 40 + i, y)) << i << "," << y;
-        // Left of it the background shows.
-        EXPECT_EQ(shown->at(309, y), getpixel(s.background, 309, top + y));
+    // And at health 1, the last health a ship flies with: its right-most column at x 319.
+    for (int health : {10, 1}) {
+        SCOPED_TRACE("health " + std::to_string(health));
+        s.health = health;
+        int top = s.scroll_row;
+        frames(1);
+        ASSERT_TRUE(shown);
+        EXPECT_FALSE(s.ship_destroyed);
+        BITMAP *bar = static_cast<BITMAP *>(game_data[SPR_HEALTH_BAR].dat);
+        for (int y = 0; y < 10; y++) {
+            for (int i = 0; i < health; i++)
+                ASSERT_EQ(shown->at(320 - health + i, y), getpixel(bar, 50 - health + i, y)) << i << "," << y;
+            // Left of it the background shows.
+            EXPECT_EQ(shown->at(319 - health, y), getpixel(s.background, 319 - health, top + y));
+        }
     }
 }
 

@@ -361,6 +361,11 @@ TEST(duel_fight, wrap_around_makes_no_wall_test)
         {{315, 20}, PAD_RIGHT, {-5, 20}},
         {{30, -5}, PAD_UP, {30, 195}},
         {{30, 195}, PAD_DOWN, {30, -5}},
+        // One step before each bound: the ship reaches it and stays.
+        {{-4, 20}, PAD_LEFT, {-5, 20}},
+        {{314, 20}, PAD_RIGHT, {315, 20}},
+        {{30, -4}, PAD_UP, {30, -5}},
+        {{30, 194}, PAD_DOWN, {30, 195}},
     };
     for (const row &r : rows) {
         duel_stage s(fight_frames(r.control, 1));

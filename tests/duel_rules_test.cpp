@@ -1,7 +1,9 @@
 // The duel's rules as tables, one row per value: how close one ship may come
 // to the other, where shots end on each side, the engine sound from one fight
-// into the next, both ships destroyed in one fight, the editor's blanks, and
-// the mode menu's choices from the real menus.
+// into the next, both ships destroyed in one fight, the editor's blanks, the
+// mode menu's choices from the real menus; two players unlike in every value,
+// from "Laden" and "Benutzer" into a fight, each hit, shield and laser on its
+// own side; health 1 and 0; every part of the quit chord.
 
 #include "duel/fight.h"
 #include "duel/lineup.h"
@@ -10,9 +12,10 @@
 #include "duel_stage.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
+#include "shell/game_objects.h"
+#include "shell/input.h"
 #include "shell/menu_kit.h"
 #include "shell/menus.h"
-#include "shell/game_objects.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +399,227 @@ TEST(duel_rules, the_mode_menu_leads_to_each_line_up_and_x_there_back_to_the_mai
                     EXPECT_EQ(got.slot, want.slot) << "player " << p;
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// The first ship at (100, 175) facing right, the second at (201, 175) facing
+// left, on an empty field: with both fire buttons held their shots meet the
+// other ship in the same frame, hit after hit.
+void face_off()
+{
+    start_duel_fight(1);
+    clear_bitmap(back_buffer);
+    duel_ships[0].x = 100;
+    duel_ships[1].x = 201;
+    duel_ships[0].y = duel_ships[1].y = 175;
+    duel_ships[0].facing = FACING_RIGHT;
+    duel_ships[1].facing = FACING_LEFT;
+    for (duel_ship &ship : duel_ships)
+        ship.moving = ship.engine_sound_on = 0;
+}
+
+// The firepower and health bars of one panel as they should be drawn.
+int panel_bars_differing(const pixels &shot, int player)
+{
+    const int px = player == 0 ? 20 : 275, py = player == 0 ? 15 : 165;
+    BITMAP *expected = create_bitmap(32, 8);
+    clear_bitmap(expected);
+    const int firepower_w = duel_player[player].firepower / 2, health_w = duel_ships[player].health / 5;
+    if (firepower_w > 0)
+        blit(duel_picture(SPR_BAR_FIREPOWER), expected, 0, 0, 0, 0, firepower_w, 3);
+    if (health_w > 0)
+        blit(duel_picture(SPR_BAR_HEALTH), expected, 0, 0, 0, 5, health_w, 3);
+    int differing = 0;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 32 && px + x < 320; x++)
+            differing += getpixel(expected, x, y) != shot.at(px + x, py + y);
+    destroy_bitmap(expected);
+    return differing;
+}
+
+} // namespace
+
+TEST(duel_rules, unequal_players_from_laden_and_benutzer_each_hit_takes_the_shooters_firepower_from_the_others_health)
+{
+    struct row {
+        const char *name;
+        bool laden;
+        input_script line_up;
+        duel_player_record first, second;  // what the line-up gives
+        fight_result result;
+        int hits;                          // hits on each ship before the fight ended
+    };
+    // "Laden": slot 1 holds 14, 70, shield, no laser; slot 3 holds 16, 80, no shield, laser.
+    // "Benutzer": 13, 48, shield, no laser against 9, 53, no shield, laser.
+    input_script benutzer = presses({PAD_RIGHT, PAD_RIGHT, PAD_RIGHT, PAD_DOWN, PAD_LEFT, PAD_LEFT, PAD_DOWN,
+                                     PAD_LEFT, BTN_B, PAD_LEFT, PAD_DOWN, PAD_RIGHT, PAD_RIGHT, PAD_RIGHT,
+                                     PAD_DOWN, PAD_DOWN, PAD_RIGHT, BTN_B});
+    const row rows[] = {
+        // 70 - 5 * 16 < 1 while 80 - 5 * 14 = 10.
+        {"Laden", true, presses({BTN_B, PAD_DOWN, PAD_DOWN, BTN_B}), {1, 14, 70, 1, 0}, {3, 16, 80, 0, 1},
+         FIGHT_FIRST_DESTROYED, 5},
+        // 48 - 5 * 9 = 3 while 53 - 5 * 13 < 1.
+        {"Benutzer", false, benutzer, {0, 13, 48, 1, 0}, {0, 9, 53, 0, 1}, FIGHT_SECOND_DESTROYED, 5},
+    };
+    for (const row &r : rows) {
+        input_script script = r.line_up;
+        script.idle(100).hold(BTN_L | BTN_R, 8000);
+        duel_stage s(script);
+        ASSERT_TRUE(s.ready());
+        write_slot(s.folder, 1, 14, 70, 1, 0);
+        write_slot(s.folder, 3, 16, 80, 0, 1);
+        duel_player[0] = duel_player[1] = {0, 0, 0, 0, 0};
+        s.keep_shots = false;
+        pixels last(back_buffer);
+        s.on_frame = [&](BITMAP *scr) { last = pixels(scr, 0, 20, 320, 200); };
+        fight_result result = FIGHT_ON;
+        int frames_played = 0;
+        ASSERT_TRUE(s.run([&] {
+            ASSERT_TRUE(r.laden ? pick_duel_slots() : edit_duel_stats());
+            wait_buttons(0, 0);
+            face_off();
+            while (result == FIGHT_ON && frames_played < 400) {
+                result = duel_fight_frame();
+                frames_played++;
+            }
+        })) << r.name;
+        for (int p = 0; p < 2; p++) {
+            const duel_player_record &want = p == 0 ? r.first : r.second;
+            EXPECT_EQ(duel_player[p].firepower, want.firepower) << r.name << " player " << p;
+            EXPECT_EQ(duel_player[p].defence, want.defence) << r.name << " player " << p;
+            EXPECT_EQ(duel_player[p].shield_unlocked, want.shield_unlocked) << r.name << " player " << p;
+            EXPECT_EQ(duel_player[p].laser_unlocked, want.laser_unlocked) << r.name << " player " << p;
+        }
+        EXPECT_EQ(result, r.result) << r.name;
+        // Each ship lost the other's firepower per hit, from its own defence.
+        EXPECT_EQ(duel_ships[0].health, r.first.defence - r.hits * r.second.firepower) << r.name;
+        EXPECT_EQ(duel_ships[1].health, r.second.defence - r.hits * r.first.firepower) << r.name;
+        EXPECT_EQ(s.count_events("play_sample 36 "), 2 * r.hits) << r.name;
+        // A second or more of fighting: the first player's shield charged, the
+        // second's laser as much, and neither the other weapon.
+        EXPECT_GE(shield_energy[0].load(), 1) << r.name;
+        EXPECT_EQ(laser_energy[1].load(), shield_energy[0].load()) << r.name;
+        EXPECT_EQ(laser_energy[0].load(), 0) << r.name;
+        EXPECT_EQ(shield_energy[1].load(), 0) << r.name;
+        // The last frame shown (before the last hit) has each panel with its own
+        // firepower and the health it had then.
+        for (duel_ship &ship : duel_ships)
+            ship.health = ship.health + (&ship == &duel_ships[0] ? r.second.firepower : r.first.firepower);
+        EXPECT_EQ(panel_bars_differing(last, 0), 0) << r.name;
+        EXPECT_EQ(panel_bars_differing(last, 1), 0) << r.name;
+    }
+}
+
+TEST(duel_rules, unequal_players_a_shield_guards_only_its_own_ship_and_a_laser_fires_on_its_own_charge)
+{
+    struct row {
+        const char *name;
+        int16_t shield[2];       // shield_active of each player
+        int16_t laser[2];        // laser_energy of each player, both laser keys held
+        bool fire;               // both fire buttons held
+        int health[2];           // after the frames
+        int lasers_fired;
+        int destroyed[2];
+    };
+    // The first player: firepower 14, defence 70; the second: 16, 80. Both have both weapons.
+    const row rows[] = {
+        {"no shields: each loses the other's firepower", {0, 0}, {0, 0}, true, {54, 66}, 0, {0, 0}},
+        {"the first shielded", {1, 0}, {0, 0}, true, {70, 66}, 0, {0, 0}},
+        {"the second shielded", {0, 1}, {0, 0}, true, {54, 80}, 0, {0, 0}},
+        {"only the first's laser charged", {0, 0}, {16, 0}, false, {70, 0}, 1, {0, 1}},
+        {"only the second's laser charged", {0, 0}, {0, 16}, false, {0, 80}, 1, {1, 0}},
+        {"the first's at 15, the second's at 16", {0, 0}, {15, 16}, false, {0, 80}, 1, {1, 0}},
+        {"the first's at 16, the second's at 15", {0, 0}, {16, 15}, false, {70, 0}, 1, {0, 1}},
+        {"both at 15", {0, 0}, {15, 15}, false, {70, 80}, 0, {0, 0}},
+    };
+    for (const row &r : rows) {
+        std::vector<unsigned> controls(40, r.fire ? BTN_L | BTN_R : 0u);
+        duel_stage s(fight_frames(controls, std::vector<std::vector<int>>(1, {KEY_RSHIFT, KEY_2})));
+        ASSERT_TRUE(s.ready());
+        s.keep_shots = false;
+        ASSERT_TRUE(s.run([&] {
+            duel_player[0] = {0, 14, 70, 1, 1};
+            duel_player[1] = {0, 16, 80, 1, 1};
+            face_off();
+            for (int p = 0; p < 2; p++) {
+                shield_active[p] = r.shield[p];
+                laser_energy[p] = r.laser[p];
+            }
+            // Until both shots reached the other side once (29 frames), or the laser went off.
+            for (int i = 0; i < 29 && !duel_ships[0].destroyed && !duel_ships[1].destroyed; i++)
+                duel_fight_frame();
+        })) << r.name;
+        for (int p = 0; p < 2; p++) {
+            EXPECT_EQ(duel_ships[p].health, r.health[p]) << r.name << " ship " << p;
+            EXPECT_EQ(duel_ships[p].destroyed, r.destroyed[p]) << r.name << " ship " << p;
+            // A charged laser emptied, one that was not kept its energy.
+            EXPECT_EQ(laser_energy[p].load(), r.laser[p] == 16 ? 0 : r.laser[p]) << r.name << " ship " << p;
+        }
+        EXPECT_EQ(s.count_events("play_sample 43 "), r.lasers_fired) << r.name;
+    }
+}
+
+TEST(duel_rules, a_ship_is_destroyed_at_health_0_and_not_at_1_on_either_side)
+{
+    struct row {
+        int shooter;
+        int health_before;  // of the target, hit by firepower 12
+        int health_after;
+        bool destroyed;
+    };
+    const row rows[] = {
+        {0, 13, 1, false}, {0, 12, 0, true}, {1, 13, 1, false}, {1, 12, 0, true},
+    };
+    for (const row &r : rows) {
+        duel_stage s(fight_frames(0, 1));
+        ASSERT_TRUE(s.ready());
+        fight_result result = FIGHT_ON;
+        ASSERT_TRUE(s.run([&] {
+            start_on_empty_field({40, 175}, {150, 100});
+            duel_ship &shooter = duel_ships[r.shooter], &target = duel_ships[1 - r.shooter];
+            duel_player[r.shooter].firepower = 12;
+            target.health = r.health_before;
+            // The shot lands on the target's corner with its advance.
+            shooter.shot_direction = FACING_UP;
+            shooter.shot_x = target.x;
+            shooter.shot_y = target.y + 3;
+            result = duel_fight_frame();
+        }));
+        const duel_ship &target = duel_ships[1 - r.shooter];
+        EXPECT_EQ(target.health, r.health_after) << r.shooter << " " << r.health_before;
+        EXPECT_EQ(target.destroyed, r.destroyed ? 1 : 0) << r.shooter << " " << r.health_before;
+        const fight_result destroyed = r.shooter == 0 ? FIGHT_SECOND_DESTROYED : FIGHT_FIRST_DESTROYED;
+        EXPECT_EQ(result, r.destroyed ? destroyed : FIGHT_ON) << r.shooter << " " << r.health_before;
+    }
+}
+
+TEST(duel_rules, no_part_of_the_quit_chord_leaves_the_fight_only_all_four)
+{
+    const unsigned CHORD[4] = {BTN_B, BTN_X, BTN_Y, BTN_A};
+    for (unsigned subset = 1; subset < 16; subset++) {
+        unsigned held = 0;
+        for (int i = 0; i < 4; i++)
+            if (subset & (1u << i))
+                held |= CHORD[i];
+        // Also with the first player's stick and both fire buttons held.
+        for (unsigned extra : {0u, PAD_UP | BTN_L | BTN_R}) {
+            duel_stage s(fight_frames(held | extra, 3));
+            ASSERT_TRUE(s.ready());
+            s.keep_shots = false;
+            fight_result result = FIGHT_ON;
+            int played = 0;
+            ASSERT_TRUE(s.run([&] {
+                start_on_empty_field({100, 100}, {200, 100});
+                while (result == FIGHT_ON && played < 3) {
+                    result = duel_fight_frame();
+                    played++;
+                }
+            }));
+            EXPECT_EQ(result, subset == 15 ? FIGHT_QUIT : FIGHT_ON) << "held " << held << " with " << extra;
+            EXPECT_EQ(played, subset == 15 ? 1 : 3) << "held " << held << " with " << extra;
         }
     }
 }

@@ -66,6 +66,31 @@ TEST(waits, stick_centred_waits_until_a_diagonal_is_fully_let_go)
     EXPECT_LE(t, 160);
 }
 
+TEST(waits, the_stick_is_centred_only_with_all_four_directions_let_go_and_no_button_held_is_a_release)
+{
+    // Every direction alone and every two, three or four of them: the wait goes
+    // on while any is held. Likewise any one button keeps wait_buttons(0, 0) waiting.
+    const unsigned directions[] = {PAD_LEFT, PAD_RIGHT, PAD_UP, PAD_DOWN};
+    for (unsigned subset = 1; subset < 16; subset++) {
+        unsigned held = 0;
+        for (int i = 0; i < 4; i++)
+            if (subset & (1u << i))
+                held |= directions[i];
+        input_script script;
+        script.hold(held, 100).idle(50);
+        long t = returns_at(script, wait_stick_centred);
+        EXPECT_GT(t, 100) << "held " << held;
+        EXPECT_LE(t, 110) << "held " << held;
+    }
+    for (unsigned button : {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK}) {
+        input_script script;
+        script.hold(button, 100).idle(50);
+        long t = returns_at(script, [] { wait_buttons(0, 0); });
+        EXPECT_GT(t, 100) << "button bit " << button;
+        EXPECT_LE(t, 110) << "button bit " << button;
+    }
+}
+
 TEST(waits, a_script_that_runs_out_ends_the_wait)
 {
     input_script script;

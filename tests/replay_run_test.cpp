@@ -1,9 +1,11 @@
 // Whole runs of the game recorded headless and played back: the replay ends
 // in the state the recording did, from the slot files the recording started
-// from, with the duel's energy ticks where they ran. And the program itself
+// from, with the duel's energy ticks where they ran; runs that use every
+// control compared with the live run poll for poll. And the program itself
 // (--replay FILE --fast) on bad files and on a replay that does not match.
 
 #include "harness.h"
+#include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
@@ -335,3 +337,198 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
 }
 
 } // namespace
+
+namespace {
+
+// The game's state at one poll, once joystick 0 holds its input: the controls
+// it shows, the duel's ships, weapons and wins, the cursor and the frames.
+std::string state_at_poll(long frames)
+{
+    std::ostringstream s;
+    s << "controls " << controls_from_joystick(joy[0]) << " frames " << frames << " cursor " << menu_choice;
+    for (int p = 0; p < 2; p++) {
+        const duel_ship &ship = duel_ships[p];
+        s << " | ship " << ship.x << "," << ship.y << " facing " << ship.facing << " moving " << ship.moving
+          << " health " << ship.health << " shot " << ship.shot_direction << "@" << ship.shot_x << ","
+          << ship.shot_y << " destroyed " << ship.destroyed << " shield " << shield_active[p].load() << "/"
+          << shield_energy[p].load() << " laser " << laser_energy[p].load() << " wins " << wins[p];
+    }
+    // In a campaign: its tick, the ship, its shot, the enemies and the score.
+    if (const campaign_state *c = campaign_in_play) {
+        s << " | mission tick " << c->tick << " ship " << c->ship_x << " health " << c->health << " shot "
+          << c->shot_active << "@" << c->shot_x << "," << c->shot_y << " enemies " << c->enemy_count;
+        for (int i = 0; i < c->enemy_count && i < MAX_ENEMIES; i++)
+            s << " " << c->enemies[i].kind << "@" << c->enemies[i].x << "," << c->enemies[i].y;
+        s << " score " << profile.score;
+    }
+    return s.str();
+}
+
+// The plain game on the headless back end, with nothing recorded: the
+// state at every poll, its seeds drawn as the recorder draws them.
+class watching_backend : public counting_backend {
+public:
+    explicit watching_backend(platform_backend &wrapped) : counting_backend(wrapped) { std::srand(4242); }
+    void poll_joystick() override
+    {
+        game_call(
+            [&] {
+                inner.poll_joystick();
+                if (after_poll)
+                    after_poll();
+            },
+            true);
+    }
+    bool key_down(int scancode) override
+    {
+        bool down = false;
+        game_call([&] { down = inner.key_down(scancode); });
+        return down;
+    }
+    void install_int(void (*callback)(), int ms) override { game_call([&] { inner.install_int(callback, ms); }); }
+    void remove_int(void (*callback)()) override { game_call([&] { inner.remove_int(callback); }); }
+    void seed_random() override { game_call([&] { std::srand(next_seed++); }); }
+
+private:
+    unsigned next_seed = 1000;
+};
+
+// A "Techno" duel on "Level 1" that uses every control: the first ship on
+// the pad's four directions and L, the second on Y, X, A, B and R, the stick
+// click, each player's shield and laser key alone once both are charged, the
+// quit chord; then "Ende".
+input_script every_control_duel_script()
+{
+    input_script s = through_title();
+    s.tap(PAD_DOWN).tap(BTN_B).idle(300).tap(BTN_B).idle(300).tap(PAD_DOWN).tap(PAD_DOWN).tap(BTN_B).idle(300);
+    s.hold(PAD_DOWN, 300).hold(PAD_UP, 200).hold(PAD_RIGHT, 300).hold(PAD_LEFT, 200).hold(BTN_L, 400);
+    s.hold(BTN_Y, 300).hold(BTN_X, 200).hold(BTN_B, 200).hold(BTN_A, 300).hold(BTN_R, 400);
+    s.hold(BTN_CLICK, 300).idle(14500);
+    s.hold(0, 200, {KEY_DEL}).idle(300).hold(0, 200, {KEY_1}).idle(300);
+    s.hold(0, 100, {KEY_RSHIFT}).idle(300).hold(0, 100, {KEY_2}).idle(500);
+    s.hold(BTN_B | BTN_X | BTN_Y | BTN_A, 400);
+    return to_ende(s);
+}
+
+// The state at every poll of a run.
+struct watched_run {
+    std::vector<std::string> polls;
+    struct weapons_at_poll {
+        bool shield_on[2];
+        int laser[2];
+    };
+    std::vector<weapons_at_poll> weapons;   // of the recorded run
+    recorded_run recorded;
+};
+
+watched_run watch_plain(const input_script &script)
+{
+    watched_run out;
+    game_run run(script);
+    fresh_game_state();
+    watching_backend watcher(run.platform);
+    watcher.after_poll = [&] { out.polls.push_back(state_at_poll(watcher.frames())); };
+    platform_select(&watcher);
+    run.run();
+    return out;
+}
+
+watched_run watch_recorded(const input_script &script)
+{
+    watched_run out;
+    game_run run(script);
+    fresh_game_state();
+    recording_backend recorder(run.platform, 4242);
+    unsigned next_seed = 1000;
+    recorder.draw_seed = [&] { return next_seed++; };
+    take_slot_files(recorder.record);
+    recorder.after_poll = [&] {
+        out.polls.push_back(state_at_poll(recorder.frames()));
+        out.weapons.push_back({{shield_active[0] != 0, shield_active[1] != 0}, {laser_energy[0], laser_energy[1]}});
+    };
+    recorder.before_stop = [&] {
+        out.recorded.summary = summarise_run(recorder.frames(), recorder.where().poll);
+        recorder.finish(out.recorded.summary.digest);
+    };
+    platform_select(&recorder);
+    run.run();
+    out.recorded.record = recorder.record;
+    return out;
+}
+
+std::vector<std::string> watch_replayed(const replay_record &record)
+{
+    std::vector<std::string> polls;
+    input_script endless;
+    endless.idle(INT_MAX);
+    game_run run(endless);
+    EXPECT_TRUE(write_slot_files(record));
+    fresh_game_state();
+    replaying_backend replayer(run.platform, record);
+    replayer.after_poll = [&] { polls.push_back(state_at_poll(replayer.frames())); };
+    platform_select(&replayer);
+    run.run();
+    return polls;
+}
+
+// The first poll at which two runs differ, both sides shown; "" when they are the same.
+std::string first_difference(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            return "poll " + std::to_string(i + 1) + ":\n  " + a[i] + "\n  " + b[i];
+    if (a.size() != b.size())
+        return "polls " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    return "";
+}
+
+} // namespace
+
+TEST(replay_headless, a_duel_with_every_control_replays_poll_for_poll_as_it_was_played)
+{
+    const input_script script = every_control_duel_script();
+    const watched_run plain = watch_plain(script);
+    const watched_run live = watch_recorded(script);
+    // Recording changes nothing of the run.
+    EXPECT_EQ(first_difference(plain.polls, live.polls), "");
+
+    // The run used what it is meant to: every control, each weapon key's
+    // effect, and the energy ticks.
+    unsigned seen = 0;
+    for (const replay_input_run &run : live.recorded.record.inputs)
+        seen |= run.input;
+    const unsigned every_control = PAD_LEFT | PAD_RIGHT | PAD_UP | PAD_DOWN | BTN_B | BTN_X | BTN_Y | BTN_A | BTN_R |
+                                   BTN_L | BTN_CLICK;
+    EXPECT_EQ(seen & every_control, every_control);
+    EXPECT_EQ(seen >> REPLAY_KEY_BIT_FIRST, 0xfu);
+    EXPECT_GE(live.recorded.record.ticks.size(), 17u);
+    int shields_on[2] = {0, 0}, lasers_fired[2] = {0, 0};
+    for (size_t i = 1; i < live.weapons.size(); i++)
+        for (int p = 0; p < 2; p++) {
+            shields_on[p] += live.weapons[i].shield_on[p] && !live.weapons[i - 1].shield_on[p];
+            // Emptied, and charged again by a tick during the beam's pause, maybe.
+            lasers_fired[p] += live.weapons[i - 1].laser[p] == 16 && live.weapons[i].laser[p] <= 1;
+        }
+    for (int p = 0; p < 2; p++) {
+        EXPECT_EQ(shields_on[p], 1) << "player " << p;
+        EXPECT_EQ(lasers_fired[p], 1) << "player " << p;
+    }
+
+    // The replay, poll for poll: the same controls, the same ticks in the same places.
+    EXPECT_EQ(first_difference(live.polls, watch_replayed(live.recorded.record)), "");
+}
+
+TEST(replay_headless, a_campaign_mission_replays_poll_for_poll_as_it_was_played)
+{
+    // Left and right with B, R to leave: the seed drawn at the campaign's start and every poll.
+    const input_script script = campaign_script();
+    const watched_run plain = watch_plain(script);
+    const watched_run live = watch_recorded(script);
+    EXPECT_EQ(first_difference(plain.polls, live.polls), "");
+    ASSERT_EQ(live.recorded.record.seeds.size(), 1u);
+    int mission_polls = 0;
+    for (const std::string &poll : live.polls)
+        mission_polls += poll.find(" | mission tick ") != std::string::npos;
+    EXPECT_GT(mission_polls, 500);
+    EXPECT_EQ(first_difference(live.polls, watch_replayed(live.recorded.record)), "");
+}

@@ -1,5 +1,5 @@
-// Recordings: the file layout and its faults, runs of the real game recorded
-// headless and replayed to the same end, and the program's --replay on bad files.
+// Recordings: the file layout, its limits and its faults, the command line's
+// replay options, and what the run digest covers.
 
 #include "harness.h"
 #include "replay/replay.h"
@@ -205,6 +205,64 @@ TEST(replay_file, a_list_longer_than_any_recording_is_refused)
     EXPECT_EQ(fault, "an impossible number of seeds (268435457)");
 }
 
+TEST(replay_file, each_limit_holds_at_its_value_and_not_one_beyond)
+{
+    // At every limit at once: a version of 32 characters, slot 1 of 18 bytes,
+    // the highest input, a run and a tick of 2^32 - 1 polls; it reads back.
+    replay_record at = sample_record();
+    at.game_version = std::string(32, 'v');
+    at.inputs.clear();
+    at.add_poll(0x7fff);
+    at.inputs[0].polls = UINT32_MAX;
+    at.ticks = {{UINT32_MAX, 3}};
+    at.end = {UINT32_MAX, 4};
+    replay_record read;
+    std::string fault;
+    ASSERT_TRUE(decode_replay(encode_replay(at), read, fault)) << fault;
+    expect_same(at, read);
+
+    // One beyond what the writer keeps: the version and the slot are cut to their limits.
+    replay_record longer = sample_record();
+    longer.game_version = std::string(32, 'v') + "w";
+    longer.slot_bytes[0] += "z";
+    replay_record cut;
+    ASSERT_TRUE(decode_replay(encode_replay(longer), cut, fault)) << fault;
+    EXPECT_EQ(cut.game_version, std::string(32, 'v'));
+    EXPECT_EQ(cut.slot_bytes[0], sample_record().slot_bytes[0]);
+
+    // One beyond what the reader takes.
+    struct beyond {
+        const char *what;
+        std::function<void(replay_record &)> spoil;
+        const char *fault;
+    };
+    const beyond rows[] = {
+        {"a run of 2^32 polls", [](replay_record &r) { r.inputs[0].polls++, r.end.poll++; },
+         "an impossible length of an input run (4294967296 polls)"},
+        {"a tick 2^32 polls on", [](replay_record &r) { r.ticks[0].poll++; },
+         "an energy tick 4294967296 polls after the one before"},
+        {"an ending one past the last", [](replay_record &r) { r.ending = static_cast<replay_ending>(2); },
+         "an ending that is none (2)"},
+    };
+    for (const beyond &b : rows) {
+        replay_record r = at;
+        b.spoil(r);
+        EXPECT_FALSE(decode_replay(encode_replay(r), read, fault)) << b.what;
+        EXPECT_EQ(fault, b.fault) << b.what;
+    }
+    // 2^28 seeds are not too many to be (the bytes for them are missing); 2^28 + 1 are.
+    replay_record no_seeds = sample_record();
+    no_seeds.seeds.clear();
+    for (const auto &[count, expected] : {std::pair<std::string, std::string>{"\x80\x80\x80\x80\x01", "cut short"},
+                                          {"\x81\x80\x80\x80\x01", "an impossible number of seeds (268435457)"}}) {
+        std::string bytes = encode_replay(no_seeds);
+        ASSERT_EQ(bytes[AT_SEED_COUNT], '\0');
+        bytes.replace(AT_SEED_COUNT, 1, count);
+        EXPECT_FALSE(decode_replay(bytes, read, fault));
+        EXPECT_EQ(fault, expected);
+    }
+}
+
 TEST(replay_file, digests_are_sixteen_hexadecimal_digits)
 {
     EXPECT_EQ(digest_text(0x00ab00000000cd01ull), "00ab00000000cd01");
@@ -258,3 +316,229 @@ TEST(replay_command_line, the_replay_options_and_what_goes_with_what)
 }
 
 } // namespace
+
+#include "campaign/campaign.h"
+#include "duel/fight.h"
+#include "duel/match.h"
+#include "duel/weapons.h"
+#include "profile/profile.h"
+#include "shell/menus.h"
+#include "shell/present.h"
+
+namespace {
+
+// A state in which every value the digest covers is set, none of them to 0,
+// with slot files 1 to 5 and a campaign seen in play.
+struct digest_fixture {
+    headless_platform platform{input_script().idle(1000)};
+    scratch_folder folder;
+    campaign_state campaign{};
+    bool ready = false;
+
+    digest_fixture()
+    {
+        platform_select(&platform);
+        ready = platform.start_library() && platform.open_screen();
+    }
+    ~digest_fixture()
+    {
+        campaign_in_play = nullptr;
+        forget_run();
+        platform.stop_library();
+    }
+
+    void set_up()
+    {
+        profile = {12345, 3, 14, 70, 2, 1, 1};
+        current_slot = 4;
+        for (int p = 0; p < 2; p++) {
+            duel_player[p] = {static_cast<int16_t>(p + 1), static_cast<int16_t>(11 + p), static_cast<int16_t>(60 + p),
+                              1, 1};
+            duel_ships[p] = {40 + p, 50 + p, 2, 1, 1, 33 + p, 3, 70 + p, 80 + p, 0};
+            shield_active[p] = 1;
+            shield_energy[p] = static_cast<int16_t>(7 + p);
+            laser_energy[p] = static_cast<int16_t>(9 + p);
+            laser_direction[p] = 4;
+            wins[p] = 2 + p;
+        }
+        arena = 2;
+        menu_choice = 3;
+        palette_cycling = 1;
+        cycle_frame_counter = 5;
+        for (int i = 0; i < CYCLE_CHANNELS; i++)
+            cycle_channels[i] = 100 + i;
+        cycle_direction = 1;
+        for (int i = 0; i < 256; i++)
+            work_palette[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>((i + 1) % 64),
+                                  static_cast<unsigned char>((i + 2) % 64), 0};
+        clear_to_color(screen, 9);
+        for (int slot = 1; slot <= 5; slot++)
+            std::ofstream("slot" + std::to_string(slot) + ".dat", std::ios::binary)
+                << std::string(18, static_cast<char>(slot));
+        campaign = campaign_state{};
+        campaign.tick = 500;
+        campaign.health = 40;
+        campaign.ship_x = 150;
+        campaign.ship_y = 180;
+        campaign.enemy_count = 2;
+        for (int i = 0; i < MAX_ENEMIES; i++)
+            campaign.enemies[i] = {1 + i % 4, 10 + i, 20 + i, 30 + i, 40 + i, true};
+        campaign.shot_active = true;
+        campaign.shot_x = 155;
+        campaign.shot_y = 100;
+        campaign.explosion_frame = 3;
+        campaign.explosion_x = 60;
+        campaign.explosion_y = 70;
+        campaign.scroll_row = 120;
+        campaign.scroll_flipped = true;
+        campaign.half_step = true;
+        campaign.boss_active = true;
+        campaign.boss_x = 145;
+        campaign.boss_y = 5;
+        campaign.boss_hp = 90;
+        campaign.boss_state = 2;
+        campaign.boss_moving_left = true;
+        campaign.bomb_x = 150;
+        campaign.bomb_y = 60;
+        for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
+            campaign.fan_x[i] = 100 + 20 * i;
+            campaign.fan_y[i] = 80 + i;
+        }
+        see_campaign();
+    }
+    // observe_run keeps the campaign as it is now.
+    void see_campaign()
+    {
+        campaign_in_play = &campaign;
+        forget_run();
+        observe_run();
+        campaign_in_play = nullptr;
+    }
+};
+
+} // namespace
+
+TEST(run_digest, each_thing_it_covers_changes_it)
+{
+    digest_fixture f;
+    ASSERT_TRUE(f.ready);
+    struct change {
+        std::string name;
+        std::function<void()> apply;
+    };
+    std::vector<change> changes = {
+        {"the profile's score", [] { profile.score++; }},
+        {"the profile's mission", [] { profile.mission++; }},
+        {"the profile's firepower", [] { profile.firepower++; }},
+        {"the profile's defence", [] { profile.defence++; }},
+        {"the profile's difficulty", [] { profile.difficulty++; }},
+        {"the profile's shield", [] { profile.shield_unlocked = 0; }},
+        {"the profile's laser", [] { profile.laser_unlocked = 0; }},
+        {"the slot in play", [] { current_slot = 2; }},
+        {"the arena", [] { arena = 3; }},
+        {"the menu cursor", [] { menu_choice = 1; }},
+        {"the cycling switched off", [] { palette_cycling = 0; }},
+        {"the cycling's frame counter", [] { cycle_frame_counter++; }},
+        {"the cycling's direction", [] { cycle_direction = -1; }},
+        {"the palette's first red", [] { work_palette[0].r = 63; }},
+        {"the palette's last blue", [] { work_palette[255].b = 0; }},
+        {"the screen's first pixel", [] { putpixel(screen, 0, 0, 10); }},
+        {"the screen's last pixel", [] { putpixel(screen, screen->w - 1, screen->h - 1, 10); }},
+        {"no campaign seen", [] { forget_run(); }},
+    };
+    for (int i = 0; i < CYCLE_CHANNELS; i++)
+        changes.push_back({"cycling channel " + std::to_string(i), [i] { cycle_channels[i]++; }});
+    for (int slot = 1; slot <= 5; slot++) {
+        const std::string name = "slot" + std::to_string(slot) + ".dat";
+        changes.push_back({name + ", its last byte", [name] {
+                               std::fstream file(name, std::ios::binary | std::ios::in | std::ios::out);
+                               file.seekp(17);
+                               file.put('x');
+                           }});
+        changes.push_back({name + ", a byte more", [name] { std::ofstream(name, std::ios::app) << 'x'; }});
+        changes.push_back({name + " removed", [name] { std::remove(name.c_str()); }});
+    }
+    for (int p = 0; p < 2; p++) {
+        const std::string who = p == 0 ? "the first " : "the second ";
+        duel_player_record &r = duel_player[p];
+        duel_ship &s = duel_ships[p];
+        const std::pair<const char *, int16_t *> player_fields[] = {
+            {"slot", &r.slot}, {"firepower", &r.firepower}, {"defence", &r.defence},
+            {"shield unlocked", &r.shield_unlocked}, {"laser unlocked", &r.laser_unlocked}};
+        for (const auto &[name, field] : player_fields)
+            changes.push_back({who + "player's " + name, [field = field] { ++*field; }});
+        const std::pair<const char *, int32_t *> ship_fields[] = {
+            {"x", &s.x}, {"y", &s.y}, {"facing", &s.facing}, {"moving", &s.moving},
+            {"engine sound", &s.engine_sound_on}, {"health", &s.health}, {"shot direction", &s.shot_direction},
+            {"shot x", &s.shot_x}, {"shot y", &s.shot_y}, {"destroyed", &s.destroyed}};
+        for (const auto &[name, field] : ship_fields)
+            changes.push_back({who + "ship's " + name, [field = field] { ++*field; }});
+        changes.push_back({who + "shield on", [p] { shield_active[p] = 0; }});
+        changes.push_back({who + "shield energy", [p] { shield_energy[p] = 16; }});
+        changes.push_back({who + "laser energy", [p] { laser_energy[p] = 16; }});
+        changes.push_back({who + "laser direction", [p] { laser_direction[p] = 1; }});
+        changes.push_back({who + "wins", [p] { wins[p]++; }});
+    }
+    // The campaign's values, each changed in the state observe_run keeps.
+    auto campaign_change = [&](const std::string &name, std::function<void(campaign_state &)> edit) {
+        changes.push_back({"the campaign's " + name, [&f, edit] {
+                               edit(f.campaign);
+                               f.see_campaign();
+                           }});
+    };
+    campaign_change("tick", [](campaign_state &s) { s.tick++; });
+    campaign_change("health", [](campaign_state &s) { s.health--; });
+    campaign_change("ship x", [](campaign_state &s) { s.ship_x++; });
+    campaign_change("ship y", [](campaign_state &s) { s.ship_y++; });
+    campaign_change("ship destroyed", [](campaign_state &s) { s.ship_destroyed = true; });
+    campaign_change("enemy count", [](campaign_state &s) { s.enemy_count++; });
+    for (int i : {0, MAX_ENEMIES - 1}) {
+        const std::string e = "enemy " + std::to_string(i) + " ";
+        campaign_change(e + "kind", [i](campaign_state &s) { s.enemies[i].kind++; });
+        campaign_change(e + "x", [i](campaign_state &s) { s.enemies[i].x++; });
+        campaign_change(e + "y", [i](campaign_state &s) { s.enemies[i].y++; });
+        campaign_change(e + "shot x", [i](campaign_state &s) { s.enemies[i].shot_x++; });
+        campaign_change(e + "shot y", [i](campaign_state &s) { s.enemies[i].shot_y++; });
+        campaign_change(e + "direction", [i](campaign_state &s) { s.enemies[i].moving_left = false; });
+    }
+    campaign_change("shot", [](campaign_state &s) { s.shot_active = false; });
+    campaign_change("shot x", [](campaign_state &s) { s.shot_x++; });
+    campaign_change("shot y", [](campaign_state &s) { s.shot_y++; });
+    campaign_change("explosion frame", [](campaign_state &s) { s.explosion_frame++; });
+    campaign_change("explosion x", [](campaign_state &s) { s.explosion_x++; });
+    campaign_change("explosion y", [](campaign_state &s) { s.explosion_y++; });
+    campaign_change("scroll row", [](campaign_state &s) { s.scroll_row++; });
+    campaign_change("scroll flip", [](campaign_state &s) { s.scroll_flipped = false; });
+    campaign_change("half step", [](campaign_state &s) { s.half_step = false; });
+    campaign_change("boss active", [](campaign_state &s) { s.boss_active = false; });
+    campaign_change("boss x", [](campaign_state &s) { s.boss_x++; });
+    campaign_change("boss y", [](campaign_state &s) { s.boss_y++; });
+    campaign_change("boss strength", [](campaign_state &s) { s.boss_hp -= 10; });
+    campaign_change("boss state", [](campaign_state &s) { s.boss_state++; });
+    campaign_change("boss direction", [](campaign_state &s) { s.boss_moving_left = false; });
+    campaign_change("bomb x", [](campaign_state &s) { s.bomb_x++; });
+    campaign_change("bomb y", [](campaign_state &s) { s.bomb_y++; });
+    for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
+        campaign_change("fan shot " + std::to_string(i) + " x", [i](campaign_state &s) { s.fan_x[i]++; });
+        campaign_change("fan shot " + std::to_string(i) + " y", [i](campaign_state &s) { s.fan_y[i]++; });
+    }
+
+    const long FRAMES = 1234;
+    const uint64_t POLLS = 5678;
+    f.set_up();
+    const run_summary before = summarise_run(FRAMES, POLLS);
+    // The figures of the summary line: the profile's, the campaign's last health, the duel's wins.
+    EXPECT_EQ(before.line(), "frames 1234 mission 3 score 12345 health 40 wins 2:3 digest " + digest_text(before.digest));
+    forget_run();
+    EXPECT_EQ(summarise_run(FRAMES, POLLS).line().substr(0, 49), "frames 1234 mission 3 score 12345 health - wins 2");
+    // The same state, the same digest.
+    f.set_up();
+    EXPECT_EQ(summarise_run(FRAMES, POLLS).digest, before.digest);
+    EXPECT_NE(summarise_run(FRAMES + 1, POLLS).digest, before.digest) << "the frames";
+    EXPECT_NE(summarise_run(FRAMES, POLLS + 1).digest, before.digest) << "the polls";
+    for (const change &ch : changes) {
+        f.set_up();
+        ch.apply();
+        EXPECT_NE(summarise_run(FRAMES, POLLS).digest, before.digest) << ch.name;
+    }
+}

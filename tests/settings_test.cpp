@@ -213,6 +213,29 @@ TEST_F(settings_file, a_file_that_cannot_be_settings_is_one_warning_and_every_de
     EXPECT_EQ(got.state, settings_file_state::missing);
 }
 
+TEST_F(settings_file, a_file_of_64_kb_is_read_and_one_byte_more_is_too_big)
+{
+    const std::string head = "[display]\nfullscreen = yes\n";
+    for (long size : {MAX_SETTINGS_BYTES, MAX_SETTINGS_BYTES + 1}) {
+        // Comment lines of 63 characters and their line ends fill the file up to `size`.
+        std::string text = head;
+        while (static_cast<long>(text.size()) + 64 <= size)
+            text += "#" + std::string(62, '-') + "\n";
+        text += "#" + std::string(size - text.size() - 2, '-') + "\n";
+        ASSERT_EQ(static_cast<long>(text.size()), size);
+        settings_reading got = read_text(text);
+        if (size == MAX_SETTINGS_BYTES) {
+            EXPECT_TRUE(got.warnings.empty()) << all_warnings(got);
+            EXPECT_TRUE(got.settings.fullscreen);
+        } else {
+            ASSERT_EQ(got.warnings.size(), 1u) << all_warnings(got);
+            EXPECT_NE(got.warnings[0].find(path + ": more than 64 KB"), std::string::npos) << got.warnings[0];
+            EXPECT_EQ(got.state, settings_file_state::unusable);
+            EXPECT_FALSE(got.settings.fullscreen);
+        }
+    }
+}
+
 TEST_F(settings_file, fullscreen_is_written_back_keeping_every_other_line)
 {
     struct row {
