@@ -121,7 +121,7 @@ void sync_test::check(uint64_t poll, const char *when, int depth)
     fault = "poll " + std::to_string(poll) + " (fight " + std::to_string(fight_count) + ", its poll " +
             std::to_string(poll - fight_first_poll) + "), " + when;
     if (depth > 0)
-        fault += " in a rollback of " + std::to_string(depth) + " frames";
-    fault += ": " + parts + " differ from the run that never rolled back";
+        fault += " in a rollback of " + std::to_string(depth) + (depth == 1 ? " frame" : " frames");
+    fault += ": the state differs from the run that never rolled back in " + parts;
     throw game_left{};
 }
