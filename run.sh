@@ -158,11 +158,11 @@ test)
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 
-    # The slot-file, datafile and recording readers under libFuzzer, each for
+    # The slot-file, datafile, recording and input packet readers under libFuzzer, each for
     # a bounded time, side by side.
     niceness=19
     stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds'
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds fuzz_input_packet'
     stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
     niceness=0
     wait_background "headless tests"

@@ -3,6 +3,9 @@
 
 add_library(duel_stage STATIC ${CMAKE_CURRENT_LIST_DIR}/duel_stage.cpp)
 target_link_libraries(duel_stage PUBLIC veltrano_harness)
+# Pilots that fly both ships from the fight's state (records, the sync test).
+add_library(duel_pilot STATIC ${CMAKE_CURRENT_LIST_DIR}/duel_pilot.cpp)
+target_link_libraries(duel_pilot PUBLIC veltrano_harness)
 
 add_executable(duel_tests
   ${CMAKE_CURRENT_LIST_DIR}/duel_fight_test.cpp

@@ -15,7 +15,7 @@ target_compile_definitions(records_recorder PRIVATE
 add_executable(records_tests
   ${CMAKE_CURRENT_LIST_DIR}/records_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_format_test.cpp)
-target_link_libraries(records_tests PRIVATE records_recorder GTest::gtest_main)
+target_link_libraries(records_tests PRIVATE records_recorder duel_pilot GTest::gtest_main)
 gtest_discover_tests(records_tests TEST_PREFIX "records." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
 if(TARGET game_assets)

@@ -10,6 +10,7 @@
 #include "duel/fight.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
+#include "duel_pilot.h"
 #include "profile/profile.h"
 #include "records_run.h"
 #include "shell/assets.h"
@@ -302,78 +303,6 @@ INSTANTIATE_TEST_SUITE_P(records, lost_records, ::testing::Values(1, 2, 3),
 
 // --- the duel
 
-// The controls of both players for the pad: the first steers with the pad
-// and fires with L, the second steers with Y, X, A, B and fires with R.
-const unsigned UP[2] = {PAD_UP, BTN_Y}, DOWN[2] = {PAD_DOWN, BTN_X}, LEFT[2] = {PAD_LEFT, BTN_A},
-               RIGHT[2] = {PAD_RIGHT, BTN_B}, FIRE[2] = {BTN_L, BTN_R};
-const int LASER_KEYS[2] = {KEY_RSHIFT, KEY_2}, SHIELD_KEYS[2] = {KEY_DEL, KEY_1};
-
-// A small pilot per ship: it lines up with the other ship on a row or a
-// column, turns to it and fires; when a wall holds it, it wanders off in a
-// direction of its own for a while. With weapons it raises the shield when a
-// shot comes near and fires the laser when lined up.
-class duel_pilot {
-public:
-    duel_pilot(unsigned seed, bool weapons) : random(seed), hold_fire_until_charged(weapons) {}
-
-    unsigned controls(int p, bool &shield, bool &laser)
-    {
-        const duel_ship &me = duel_ships[p], &other = duel_ships[1 - p];
-        const int dx = other.x - me.x, dy = other.y - me.y;
-        shield = laser = false;
-        if (me.x == last_x && me.y == last_y)
-            still++;
-        else
-            still = 0;
-        last_x = me.x;
-        last_y = me.y;
-        if (wander > 0) {
-            wander--;
-            return wander_dir[p];
-        }
-        if (still > 12) {
-            still = 0;
-            wander = 20 + static_cast<int>(next() % 40);
-            const unsigned dirs[4] = {UP[p], DOWN[p], LEFT[p], RIGHT[p]};
-            wander_dir[p] = dirs[next() % 4];
-            return wander_dir[p];
-        }
-        int facing = 0;
-        if (std::abs(dx) <= 4)
-            facing = dy < 0 ? FACING_UP : FACING_DOWN;
-        else if (std::abs(dy) <= 4)
-            facing = dx < 0 ? FACING_LEFT : FACING_RIGHT;
-        // A shot of the other's near, or the other lined up: the shield, when it is charged.
-        const int sx = other.shot_x - me.x, sy = other.shot_y - me.y;
-        const bool shot_near = other.shot_direction && std::abs(sx) < 40 && std::abs(sy) < 40;
-        shield = (shot_near || facing) && shield_energy[p].load() >= FULL_ENERGY;
-        if (facing && me.facing == facing) {
-            laser = laser_energy[p].load() >= FULL_ENERGY;
-            // With weapons the first shot waits for the laser: the fight lasts until both are charged.
-            if (hold_fire_until_charged && laser_energy[p].load() < FULL_ENERGY)
-                return 0u;
-            return me.shot_direction ? 0u : FIRE[p];
-        }
-        if (facing)
-            return facing == FACING_UP ? UP[p] : facing == FACING_DOWN ? DOWN[p] : facing == FACING_LEFT ? LEFT[p] : RIGHT[p];
-        // Line up along the nearer way.
-        if (std::abs(dx) < std::abs(dy))
-            return dx < 0 ? LEFT[p] : RIGHT[p];
-        return dy < 0 ? UP[p] : DOWN[p];
-    }
-
-private:
-    unsigned next()
-    {
-        random = random * 1103515245u + 12345u;
-        return (random >> 16) & 0x7fff;
-    }
-    unsigned random;
-    bool hold_fire_until_charged;
-    int last_x = 0, last_y = 0, still = 0, wander = 0;
-    unsigned wander_dir[2] = {0, 0};
-};
-
 void duel_fields(record_state &s)
 {
     add(s, "wins1", wins[0]);
@@ -463,7 +392,7 @@ TEST_P(duel_records, a_match_flown_to_five_wins_matches_its_reference)
     };
     run.platform.keys = [&](int key) {
         for (int p = 0; p < 2; p++)
-            if ((key == SHIELD_KEYS[p] && held_keys[p][0]) || (key == LASER_KEYS[p] && held_keys[p][1]))
+            if ((key == DUEL_SHIELD_KEYS[p] && held_keys[p][0]) || (key == DUEL_LASER_KEYS[p] && held_keys[p][1]))
                 return true;
         return false;
     };

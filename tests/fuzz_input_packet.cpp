@@ -1,0 +1,46 @@
+// Fuzz target: any bytes at all as an input packet. The reader must refuse
+// them or take a packet that the writer gives back byte for byte (the format
+// has one way to write each packet), and a refused read must leave the
+// packet alone.
+
+#include "net/input_packet.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "input packet fault: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    input_packet packet;
+    packet.first_frame = 12345;
+    packet.ack = 678;
+    packet.inputs = {42};
+    const packet_fault fault = decode_input_packet(data, size, packet);
+    if (fault != packet_fault::NONE) {
+        check(packet.first_frame == 12345 && packet.ack == 678 && packet.inputs.size() == 1 && packet.inputs[0] == 42,
+              "a refused packet changed what it was read into");
+        return 0;
+    }
+    check(size <= MAX_INPUT_PACKET, "took a packet longer than any written");
+    check(!packet.inputs.empty() && packet.inputs.size() <= MAX_INPUTS_PER_PACKET, "count");
+    check(packet.first_frame <= UINT32_MAX - (packet.inputs.size() - 1), "frames wrap");
+    for (uint16_t input : packet.inputs)
+        check((input & ~NET_INPUT_MASK) == 0, "an input with a bit no control has");
+    const std::string again = encode_input_packet(packet);
+    check(again.size() == size && std::memcmp(again.data(), data, size) == 0, "written back otherwise");
+    return 0;
+}

@@ -1,0 +1,30 @@
+# The online duel's foundation: the fight's state taken and put back, the
+# rollback back end (the game's clock with the energy tick, silent re-runs),
+# the sync test over whole matches, and the input packets with a fuzz target
+# for their reader.
+
+add_library(net_fight STATIC ${CMAKE_CURRENT_LIST_DIR}/net_fight.cpp)
+target_link_libraries(net_fight PUBLIC duel_stage duel_pilot)
+
+add_executable(net_tests
+  ${CMAKE_CURRENT_LIST_DIR}/net_packet_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_state_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_sync_test.cpp)
+target_link_libraries(net_tests PRIVATE net_fight GTest::gtest_main)
+gtest_discover_tests(net_tests TEST_PREFIX "net." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 120)
+if(TARGET game_assets)
+  add_dependencies(net_tests game_assets)
+endif()
+
+if(VELTRANO_FUZZ)
+  # The reader is compiled into the target itself so that libFuzzer sees its branches.
+  add_fuzz_target(fuzz_input_packet
+    ${CMAKE_CURRENT_LIST_DIR}/fuzz_input_packet.cpp
+    ${PROJECT_SOURCE_DIR}/src/net/input_packet.cpp)
+  target_include_directories(fuzz_input_packet PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  # About 20 seconds of fuzzing.
+  add_test(NAME fuzz.input_packet
+           COMMAND fuzz_input_packet -max_total_time=20 -max_len=256 -artifact_prefix=${FUZZ_ARTIFACTS}/)
+  set_tests_properties(fuzz.input_packet PROPERTIES LABELS fuzz TIMEOUT 90)
+endif()

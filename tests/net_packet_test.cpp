@@ -1,0 +1,113 @@
+// The input packets: what the writer makes, the reader takes back, and every
+// way a packet can be wrong, refused with its fault.
+
+#include "net/input_packet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+packet_fault read(const std::string &data, input_packet &packet)
+{
+    return decode_input_packet(reinterpret_cast<const uint8_t *>(data.data()), data.size(), packet);
+}
+
+TEST(input_packet, the_bytes_of_a_packet)
+{
+    input_packet p;
+    p.first_frame = 0x01020304;
+    p.ack = 0x0a0b0c0d;
+    p.inputs = {0x7fff, 0x0012};
+    EXPECT_EQ(encode_input_packet(p),
+              bytes({'V', 'N', 1, 2, 0x04, 0x03, 0x02, 0x01, 0x0d, 0x0c, 0x0b, 0x0a, 0xff, 0x7f, 0x12, 0x00}));
+}
+
+TEST(input_packet, written_and_read_back_whole)
+{
+    struct row {
+        uint32_t first, ack;
+        size_t count;
+    };
+    const row rows[] = {{0, 0, 1}, {1000, 990, 9}, {UINT32_MAX, 5, 1}, {UINT32_MAX - 63, UINT32_MAX, 64}, {7, 8, 64}};
+    for (const row &r : rows) {
+        input_packet p;
+        p.first_frame = r.first;
+        p.ack = r.ack;
+        for (size_t i = 0; i < r.count; i++)
+            p.inputs.push_back(static_cast<uint16_t>((i * 2654435761u) & NET_INPUT_MASK));
+        const std::string data = encode_input_packet(p);
+        EXPECT_EQ(data.size(), INPUT_PACKET_HEADER + 2 * r.count);
+        input_packet back;
+        ASSERT_EQ(read(data, back), packet_fault::NONE) << r.first << " " << r.count;
+        EXPECT_EQ(back.first_frame, p.first_frame);
+        EXPECT_EQ(back.ack, p.ack);
+        EXPECT_EQ(back.inputs, p.inputs);
+    }
+}
+
+TEST(input_packet, a_packet_that_is_not_as_written_is_refused_and_leaves_the_packet_alone)
+{
+    input_packet good;
+    good.first_frame = 100;
+    good.ack = 50;
+    good.inputs = {1, 2, 3};
+    const std::string ok = encode_input_packet(good);
+    struct row {
+        const char *what;
+        std::string data;
+        packet_fault fault;
+    };
+    std::vector<row> rows = {
+        {"nothing", "", packet_fault::FOREIGN},
+        {"one byte of the tag", "V", packet_fault::FOREIGN},
+        {"another tag", "XN" + ok.substr(2), packet_fault::FOREIGN},
+        {"the tag alone", "VN", packet_fault::CUT_SHORT},
+        {"another kind", ok.substr(0, 2) + '\x02' + ok.substr(3), packet_fault::UNKNOWN_KIND},
+        {"the header cut short", ok.substr(0, INPUT_PACKET_HEADER - 1), packet_fault::CUT_SHORT},
+        {"no inputs", ok.substr(0, 3) + '\x00' + ok.substr(4, 8), packet_fault::BAD_COUNT},
+        {"too many inputs", ok.substr(0, 3) + static_cast<char>(MAX_INPUTS_PER_PACKET + 1) + ok.substr(4) +
+                                std::string(2 * (MAX_INPUTS_PER_PACKET - 2), '\0'),
+         packet_fault::BAD_COUNT},
+        {"the last input cut short", ok.substr(0, ok.size() - 1), packet_fault::CUT_SHORT},
+        {"one byte more", ok + '\0', packet_fault::TOO_LONG},
+        {"the top bit of an input", ok.substr(0, ok.size() - 1) + '\x80', packet_fault::BAD_INPUT},
+        {"frames past 2^32 - 1", ok.substr(0, 4) + bytes({0xfe, 0xff, 0xff, 0xff}) + ok.substr(8),
+         packet_fault::FRAMES_WRAP},
+    };
+    for (size_t cut = 0; cut < ok.size(); cut++)
+        rows.push_back({"cut after a byte", ok.substr(0, cut),
+                        cut < 2 ? packet_fault::FOREIGN : packet_fault::CUT_SHORT});
+    for (const row &r : rows) {
+        input_packet p = good;
+        p.first_frame = 7;
+        EXPECT_EQ(read(r.data, p), r.fault) << r.what << " (" << r.data.size() << " bytes): "
+                                            << packet_fault_text(read(r.data, p));
+        EXPECT_EQ(p.first_frame, 7u) << r.what;
+        EXPECT_EQ(p.inputs, good.inputs) << r.what;
+    }
+}
+
+TEST(input_packet, the_writer_keeps_within_the_limits)
+{
+    input_packet p;
+    p.first_frame = 1;
+    p.inputs.assign(MAX_INPUTS_PER_PACKET + 10, 0xffff);
+    const std::string data = encode_input_packet(p);
+    EXPECT_EQ(data.size(), MAX_INPUT_PACKET);
+    input_packet back;
+    ASSERT_EQ(read(data, back), packet_fault::NONE);
+    EXPECT_EQ(back.inputs, std::vector<uint16_t>(MAX_INPUTS_PER_PACKET, NET_INPUT_MASK));
+}
+
+} // namespace
