@@ -7,7 +7,8 @@ add_executable(replay_tests
   ${CMAKE_CURRENT_LIST_DIR}/replay_run_test.cpp)
 target_link_libraries(replay_tests PRIVATE veltrano_harness GTest::gtest_main)
 # The program itself, for --replay on files.
-target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>")
+target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>"
+                           VELTRANO_GAME_VERSION="${PROJECT_VERSION}")
 add_dependencies(replay_tests veltrano)
 gtest_discover_tests(replay_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
