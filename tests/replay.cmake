@@ -23,6 +23,9 @@ set_tests_properties(desktop.replay_of_a_recorded_campaign_run PROPERTIES LABELS
 add_test(NAME desktop.replay_of_a_recorded_techno_duel
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay_duel.sh ${GAME_DIR})
 set_tests_properties(desktop.replay_of_a_recorded_techno_duel PROPERTIES LABELS desktop TIMEOUT 120)
+add_test(NAME desktop.replay_of_a_killed_recording
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay_killed.sh ${GAME_DIR})
+set_tests_properties(desktop.replay_of_a_killed_recording PROPERTIES LABELS desktop TIMEOUT 90)
 
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.

@@ -371,11 +371,11 @@ std::string read_all(const std::string &path)
 }
 
 // Runs veltrano with `arguments` in the current folder, without a display,
-// its temporary folders in ./tmp.
-program_result run_program(const std::string &arguments)
+// its temporary folders in ./tmp; `before` is said to the shell first.
+program_result run_program(const std::string &arguments, const std::string &before = "")
 {
     fs::create_directory("tmp");
-    std::string command = "env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
+    std::string command = before + "env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
                           " >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     program_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_all("out.txt"), read_all("err.txt")};
@@ -470,6 +470,22 @@ TEST(replay_program, what_is_no_recording_file_is_refused_before_it_is_read)
         if (bad.path[0] != '/')
             fs::remove(bad.path);
         EXPECT_EQ(folder_contents(), "") << bad.path;
+    }
+}
+
+TEST(replay_program, a_large_file_that_is_no_recording_is_not_read_whole)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit below";
+#endif
+    scratch_folder here;
+    std::ofstream("zeros.vrp", std::ios::binary);
+    fs::resize_file("zeros.vrp", 200u << 20);   // a hole: no disk taken
+    // 150 MB of address space: the program fits, the file read whole would not.
+    for (const char *mode : {"--replay zeros.vrp --fast", "--replay-info zeros.vrp"}) {
+        program_result r = run_program(mode, "ulimit -v 150000; ");
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.err, "veltrano: zeros.vrp: not a Veltrano recording\n") << mode;
     }
 }
 
