@@ -631,7 +631,15 @@ TEST(replay_program, a_signal_stops_a_fast_replay_with_one_line_and_no_folder_le
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), 128 + stop.sig) << stop.name;
         EXPECT_EQ(read_all("out.txt"), "") << stop.name;
-        EXPECT_EQ(read_all("err.txt"), std::string("veltrano: long.vrp: the replay was stopped by ") + stop.name + "\n");
+        // One line, and the replay stopped where the signal came, not at its end.
+        const std::string line = read_all("err.txt");
+        const std::string start = std::string("veltrano: long.vrp: the replay was stopped by ") + stop.name + " in second ";
+        EXPECT_EQ(line.substr(0, start.size()), start) << line;
+        unsigned second = 0, seconds = 0;
+        EXPECT_EQ(std::sscanf(line.c_str() + std::min(start.size(), line.size()), "%u of %u\n", &second, &seconds), 2) << line;
+        EXPECT_EQ(seconds, live.record.seconds.size()) << line;
+        EXPECT_LT(second, seconds) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
         fs::remove("out.txt");
         fs::remove("err.txt");
         EXPECT_EQ(folder_contents(), "long.vrp tbild.pcx veltrano.dat ") << stop.name;

@@ -439,7 +439,8 @@ int replay_run(const replay_request &request)
     if (status != 0)
         return status;
     if (int sig = leave_signal_number()) {
-        std::fprintf(stderr, "veltrano: %s: the replay was stopped by %s\n", file.c_str(), signal_name(sig));
+        std::fprintf(stderr, "veltrano: %s: the replay was stopped by %s in second %zu of %zu\n", file.c_str(),
+                     signal_name(sig), replayer.seconds(), record.seconds.size());
         return 128 + sig;
     }
 
