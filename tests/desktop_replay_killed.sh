@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A recorded run that never ends: the game is killed in the main menu. While
+# A recorded run whose start-up fails keeps the recording made earlier under
+# the same name. A recorded run that never ends: the game is killed in the main menu. While
 # it ran, the recording made earlier under the same name stayed as it was and
 # the new one was written beside it, second by second; killed, the game
 # leaves that file, which replays (--fast) up to its last whole second and
@@ -13,8 +14,18 @@ mkdir "$work/tmp"
 export TMPDIR=$work/tmp
 
 start_xvfb
-cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
+cp "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
 printf 'an earlier recording\n' >"$work/run.vrp"
+
+# A start-up that fails once the window is open (no veltrano.dat) keeps the earlier recording.
+(cd "$work" && ./veltrano --record run.vrp >"$work/failed.log" 2>&1)
+failed_status=$?
+[ "$failed_status" = 1 ] || { cat "$work/failed.log"; fail "a start without veltrano.dat ended with $failed_status"; }
+grep -q 'veltrano.dat' "$work/failed.log" || { cat "$work/failed.log"; fail "the failed start did not name veltrano.dat"; }
+[ "$(cat "$work/run.vrp")" = "an earlier recording" ] || fail "a failed start changed run.vrp"
+[ -z "$(cd "$work" && ls run.vrp.?????? 2>/dev/null)" ] || fail "a failed start left a recording beside run.vrp"
+
+cp "$game_dir/veltrano.dat" "$work/"
 start_in "$work" ./veltrano --record run.vrp
 
 sleep 8

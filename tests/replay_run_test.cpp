@@ -371,11 +371,12 @@ std::string read_all(const std::string &path)
 }
 
 // Runs veltrano with `arguments` in the current folder, without a display,
-// its temporary folders in ./tmp; `before` is said to the shell first.
+// its temporary folders in ./tmp; `before` is said to the shell first. A
+// program that hangs (reading a pipe) is ended after a minute.
 program_result run_program(const std::string &arguments, const std::string &before = "")
 {
     fs::create_directory("tmp");
-    std::string command = before + "env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
+    std::string command = before + "timeout 60 env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
                           " >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     program_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_all("out.txt"), read_all("err.txt")};
