@@ -162,7 +162,7 @@ test)
     # a bounded time, side by side.
     niceness=19
     stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds fuzz_input_packet'
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds fuzz_input_packet fuzz_finding_canary'
     stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
     niceness=0
     wait_background "headless tests"

@@ -66,7 +66,10 @@ wrong=${wrong:1}${digest:15}
 grep -q "not $wrong" "$work/check.err" || fail "--check's complaint: $(cat "$work/check.err")"
 
 # In the window at the normal pace; what the keyboard does is ignored, but
-# F11 still switches to fullscreen and back.
+# F11 still switches to fullscreen and back. The player's settings file
+# beside the game is read (its faulty line is reported), though the replay
+# runs in a folder of its own.
+printf '[display]\nscale = banana\n' >"$work/veltrano.cfg"
 start_in "$work" ./veltrano --replay run.vrp
 press F11
 see 60 "F11 did not switch the replay to fullscreen" only_window 1024x768
@@ -82,6 +85,7 @@ press Down
 wait_game
 for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "the replay in the window ended with $status"; }
+grep -q 'banana' "$work/out.log" || { cat "$work/out.log"; fail "the window replay did not read the player's veltrano.cfg"; }
 window=$(grep '^frames ' "$work/out.log")
 echo "window: $window"
 [ "$window" = "$fast" ] || fail "the replay in the window says: $window"

@@ -7,7 +7,8 @@ add_executable(replay_tests
   ${CMAKE_CURRENT_LIST_DIR}/replay_run_test.cpp)
 target_link_libraries(replay_tests PRIVATE veltrano_harness GTest::gtest_main)
 # The program itself, for --replay on files.
-target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>")
+target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>"
+                           VELTRANO_GAME_VERSION="${PROJECT_VERSION}")
 add_dependencies(replay_tests veltrano)
 gtest_discover_tests(replay_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
@@ -22,6 +23,9 @@ set_tests_properties(desktop.replay_of_a_recorded_campaign_run PROPERTIES LABELS
 add_test(NAME desktop.replay_of_a_recorded_techno_duel
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay_duel.sh ${GAME_DIR})
 set_tests_properties(desktop.replay_of_a_recorded_techno_duel PROPERTIES LABELS desktop TIMEOUT 480)
+add_test(NAME desktop.replay_of_a_killed_recording
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_replay_killed.sh ${GAME_DIR})
+set_tests_properties(desktop.replay_of_a_killed_recording PROPERTIES LABELS desktop TIMEOUT 300)
 
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.

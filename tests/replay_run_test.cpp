@@ -19,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iterator>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -79,8 +83,11 @@ void fresh_game_state()
         c = RGB{0, 0, 0, 0};
 }
 
-// Records a headless run of the whole program; `slot1` is written first when given.
-recorded_run record_headless(input_script script, const std::string &slot1 = "")
+// Records a headless run of the whole program, as the program does (this
+// game's version, the datafile's digest); `slot1` is written first when
+// given. `streamed` gets the bytes as the recorder streams them.
+recorded_run record_headless(input_script script, const std::string &slot1 = "", std::string *streamed = nullptr,
+                             std::function<void(const recording_backend &, const platform_event &)> on_call = nullptr)
 {
     recorded_run out;
     game_run run(std::move(script));
@@ -91,12 +98,18 @@ recorded_run record_headless(input_script script, const std::string &slot1 = "")
     unsigned next_seed = 1000;
     recorder.draw_seed = [&] { return next_seed++; };
     take_slot_files(recorder.record);
-    recorder.record.game_version = "test";
+    recorder.record.game_version = VELTRANO_GAME_VERSION;
+    EXPECT_TRUE(file_digest("veltrano.dat", recorder.record.datafile_digest));
+    if (streamed)
+        recorder.stream = [streamed](const std::string &bytes) { *streamed += bytes; };
+    recorder.write_header();
+    if (on_call)
+        run.platform.on_event = [&](const platform_event &event) { on_call(recorder, event); };
     forget_run();
     recorder.after_poll = observe_run;
     recorder.before_stop = [&] {
         out.summary = summarise_run(recorder.frames(), recorder.where().poll);
-        recorder.finish(out.summary.digest);
+        recorder.finish(out.summary);
     };
     platform_select(&recorder);
     run.run();
@@ -104,8 +117,15 @@ recorded_run record_headless(input_script script, const std::string &slot1 = "")
     return out;
 }
 
+// How a headless replay went.
+struct replay_outcome {
+    run_summary summary;
+    bool complete = false;      // it came to the recording's end, and no further
+    size_t wrong_second = 0;    // the first second of play that differed, from 1
+};
+
 // Replays a recording headless in a folder of its own, from its slot files.
-run_summary replay_headless(const replay_record &record, bool *reached_end = nullptr)
+replay_outcome replay_headless_outcome(const replay_record &record)
 {
     input_script endless;
     endless.idle(INT_MAX);
@@ -113,15 +133,23 @@ run_summary replay_headless(const replay_record &record, bool *reached_end = nul
     EXPECT_TRUE(write_slot_files(record));
     fresh_game_state();
     replaying_backend replayer(run.platform, record);
-    run_summary summary;
+    replay_outcome out;
     forget_run();
     replayer.after_poll = observe_run;
-    replayer.before_stop = [&] { summary = summarise_run(replayer.frames(), replayer.where().poll); };
+    replayer.before_stop = [&] { out.summary = summarise_run(replayer.frames(), replayer.where().poll); };
     platform_select(&replayer);
     run.run();
+    out.complete = replayer.reached_end() && !replayer.ran_past_end();
+    out.wrong_second = replayer.first_wrong_second();
+    return out;
+}
+
+run_summary replay_headless(const replay_record &record, bool *reached_end = nullptr)
+{
+    replay_outcome out = replay_headless_outcome(record);
     if (reached_end)
-        *reached_end = replayer.reached_end() && !replayer.ran_past_end();
-    return summary;
+        *reached_end = out.complete && out.wrong_second == 0;
+    return out.summary;
 }
 
 // Main menu to "Ende": two downs and B.
@@ -217,6 +245,118 @@ TEST(replay_headless, a_run_left_in_the_middle_replays_to_the_call_it_was_left_a
     EXPECT_EQ(again.line(), live.summary.line());
 }
 
+TEST(replay_headless, a_run_streams_its_recording_and_a_cut_one_replays_to_its_last_second)
+{
+    std::string streamed;
+    recorded_run live = record_headless(campaign_script(), "", &streamed);
+    ASSERT_GT(live.record.seconds.size(), 20u);
+    replay_record read;
+    std::string fault;
+    ASSERT_TRUE(decode_replay(streamed, read, fault)) << fault;
+    EXPECT_EQ(read.ending, replay_ending::FINISHED);
+    EXPECT_EQ(read.seeds, live.record.seeds);
+    EXPECT_EQ(read.total_polls(), live.record.total_polls());
+    EXPECT_EQ(read.seconds.size(), live.record.seconds.size());
+    EXPECT_TRUE(read.end == live.record.end);
+    EXPECT_EQ(read.digest, live.summary.digest);
+    EXPECT_EQ(read.result + " digest " + digest_text(read.digest), live.summary.line());
+
+    // The game killed in its 21st second: the file stops inside that second's piece.
+    replay_writer writer;
+    size_t length = writer.header(live.record).size();
+    for (size_t i = 0; i < 20; i++)
+        length += writer.second(live.record, i).size();
+    replay_record cut;
+    ASSERT_TRUE(decode_replay(streamed.substr(0, length + 3), cut, fault)) << fault;
+    EXPECT_EQ(cut.ending, replay_ending::CUT);
+    ASSERT_EQ(cut.seconds.size(), 20u);
+    replay_outcome again = replay_headless_outcome(cut);
+    EXPECT_TRUE(again.complete);
+    EXPECT_EQ(again.wrong_second, 0u);
+}
+
+struct duel_damage {
+    const char *what;
+    // Spoils the recording; gives the first place it changed.
+    std::function<replay_position(replay_record &)> spoil;
+};
+
+const duel_damage DUEL_DAMAGE[] = {
+    {"an extra tick", [](replay_record &r) { r.ticks.insert(r.ticks.begin() + 3, r.ticks[3]); return r.ticks[3]; }},
+    {"a tick lost", [](replay_record &r) { replay_position at = r.ticks[4]; r.ticks.erase(r.ticks.begin() + 4); return at; }},
+    {"every tick a second late",
+     [](replay_record &r) {
+         replay_position first = r.ticks[0];
+         for (replay_position &tick : r.ticks)
+             tick.poll += 60;
+         return first;
+     }},
+};
+
+TEST(replay_headless, a_damaged_duel_goes_its_own_way_in_the_first_second_after_the_damage)
+{
+    recorded_run live = record_headless(techno_duel_script());
+    ASSERT_GE(live.record.ticks.size(), 18u);
+    for (const duel_damage &damage : DUEL_DAMAGE) {
+        replay_record damaged = live.record;
+        const replay_position at = damage.spoil(damaged);
+        // A tick runs after its call; a second is taken before its call.
+        size_t expected = 1;
+        while (expected <= live.record.seconds.size() && !(at < live.record.seconds[expected - 1].at))
+            expected++;
+        replay_outcome out = replay_headless_outcome(damaged);
+        EXPECT_FALSE(out.complete) << damage.what;
+        EXPECT_EQ(out.wrong_second, expected) << damage.what;
+    }
+}
+
+TEST(replay_headless, the_window_icon_is_passed_on)
+{
+    struct icon_watch : headless_platform {
+        using headless_platform::headless_platform;
+        BITMAP *icon = nullptr;
+        void set_window_icon(BITMAP *ship, const RGB *) override { icon = ship; }
+    };
+    static int marker;
+    BITMAP *ship = reinterpret_cast<BITMAP *>(&marker);   // only compared, never drawn
+    icon_watch recorded{input_script{}}, replayed{input_script{}};
+    recording_backend recorder(recorded, 1);
+    recorder.set_window_icon(ship, nullptr);
+    EXPECT_EQ(recorded.icon, ship);
+    replay_record none;
+    replaying_backend replayer(replayed, none);
+    replayer.set_window_icon(ship, nullptr);
+    EXPECT_EQ(replayed.icon, ship);
+}
+
+// The game's calls to the back end, as a recording counts them, in a
+// campaign mission and a duel: where each logged call falls.
+TEST(replay_calls, the_game_calls_as_its_layout_says)
+{
+    // The fingerprint of each calls layout (REPLAY_CALLS_LAYOUT numbers from 1).
+    // When the game's calls change, old recordings no longer replay: raise
+    // REPLAY_CALLS_LAYOUT and add the new fingerprint here.
+    const uint64_t LAYOUT_FINGERPRINTS[] = {0x8889c8dd4ff709a5ull};
+    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    auto mix = [&](uint64_t value) {
+        for (int i = 0; i < 8; i++) {
+            fingerprint ^= (value >> (8 * i)) & 0xff;
+            fingerprint *= 0x100000001b3ull;
+        }
+    };
+    auto watch = [&](const recording_backend &recorder, const platform_event &event) {
+        mix(recorder.where().poll);
+        mix(recorder.where().call);
+        mix(bytes_digest(event.text.substr(0, event.text.find(' '))));
+    };
+    record_headless(campaign_script(), "", nullptr, watch);
+    record_headless(techno_duel_script(), "", nullptr, watch);
+    ASSERT_GE(REPLAY_CALLS_LAYOUT, 1u);
+    ASSERT_LE(REPLAY_CALLS_LAYOUT, std::size(LAYOUT_FINGERPRINTS));
+    EXPECT_EQ(digest_text(fingerprint), digest_text(LAYOUT_FINGERPRINTS[REPLAY_CALLS_LAYOUT - 1]))
+        << "the game calls the back end otherwise than calls layout " << REPLAY_CALLS_LAYOUT << " says";
+}
+
 // ---- the program
 
 struct program_result {
@@ -233,11 +373,12 @@ std::string read_all(const std::string &path)
 }
 
 // Runs veltrano with `arguments` in the current folder, without a display,
-// its temporary folders in ./tmp.
-program_result run_program(const std::string &arguments)
+// its temporary folders in ./tmp; `before` is said to the shell first. A
+// program that hangs (reading a pipe) is ended after a minute.
+program_result run_program(const std::string &arguments, const std::string &before = "")
 {
     fs::create_directory("tmp");
-    std::string command = "env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
+    std::string command = before + "timeout 60 env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) + " " + arguments +
                           " >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     program_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_all("out.txt"), read_all("err.txt")};
@@ -263,28 +404,29 @@ std::string folder_contents()
 
 struct bad_file {
     const char *name;
-    std::function<std::string(const std::string &good)> bytes;
+    std::function<std::string(replay_record good)> bytes;
     const char *fault;
 };
 
 const bad_file BAD_FILES[] = {
-    {"short.vrp", [](const std::string &g) { return g.substr(0, g.size() / 2); }, "cut short"},
-    {"log.vrp", [](const std::string &) { return std::string("Program started----\n"); }, "not a Veltrano recording"},
-    {"v2.vrp", [](const std::string &g) { return g.substr(0, 8) + '\x02' + g.substr(9); },
-     "recorded in format version 2, this game reads version 1"},
-    {"slot.vrp", [](const std::string &g) { return g.substr(0, 19) + '\x30' + g.substr(20); },
-     "an impossible length of slot 1 (48 bytes)"},
+    {"short.vrp", [](replay_record g) { return encode_replay(g).substr(0, 30); }, "cut short"},
+    {"log.vrp", [](replay_record) { return std::string("Program started----\n"); }, "not a Veltrano recording"},
+    {"zeros.vrp", [](replay_record) { return std::string(4096, '\0'); }, "not a Veltrano recording"},
+    {"v1.vrp", [](replay_record g) { std::string b = encode_replay(g); b[8] = 1; return b; },
+     "recorded in format version 1, this game reads version 2"},
+    {"later.vrp", [](replay_record g) { g.game_version = "9.9.9"; return encode_replay(g); },
+     "recorded by veltrano 9.9.9, this is veltrano " VELTRANO_GAME_VERSION " (--force plays it all the same)"},
+    {"calls.vrp", [](replay_record g) { g.calls_layout++; return encode_replay(g); },
+     "recorded by a game that counts its calls in layout 2, this one counts them in layout 1: it cannot be replayed"},
 };
 
 TEST(replay_program, a_bad_file_is_one_line_and_status_1_and_touches_nothing)
 {
-    // A good recording to spoil: the version "test", four bytes long, puts slot 1's length at 19.
     input_script menu_and_ende = through_title();
     recorded_run live = record_headless(to_ende(menu_and_ende));
-    const std::string good = encode_replay(live.record);
     scratch_folder here;
     for (const bad_file &bad : BAD_FILES) {
-        std::ofstream(bad.name, std::ios::binary) << bad.bytes(good);
+        std::ofstream(bad.name, std::ios::binary) << bad.bytes(live.record);
         program_result r = run_program(std::string("--replay ") + bad.name + " --fast");
         EXPECT_EQ(r.status, 1) << bad.name;
         EXPECT_EQ(r.out, "") << bad.name;
@@ -295,6 +437,59 @@ TEST(replay_program, a_bad_file_is_one_line_and_status_1_and_touches_nothing)
     program_result missing = run_program("--replay none.vrp --fast");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "veltrano: none.vrp: cannot be read: No such file or directory\n");
+}
+
+struct bad_path {
+    const char *path;
+    std::function<void()> make;
+    const char *fault;
+};
+
+const bad_path BAD_PATHS[] = {
+    {"somedir", [] { fs::create_directory("somedir"); }, "a folder, not a recording"},
+    {"/dev/zero", [] {}, "not a regular file, so not a recording"},
+    {"fifo.vrp", [] { ASSERT_EQ(mkfifo("fifo.vrp", 0600), 0); }, "not a regular file, so not a recording"},
+    // A recording's magic and then more than a day of play could fill (a file with a hole: no disk taken).
+    {"huge.vrp",
+     [] {
+         std::ofstream("huge.vrp", std::ios::binary) << std::string(REPLAY_MAGIC, sizeof REPLAY_MAGIC);
+         fs::resize_file("huge.vrp", 200u << 20);
+     },
+     "larger than a day of play (16777217 bytes)"},
+};
+
+TEST(replay_program, what_is_no_recording_file_is_refused_before_it_is_read)
+{
+    scratch_folder here;
+    for (const bad_path &bad : BAD_PATHS) {
+        bad.make();
+        for (const char *mode : {"--replay", "--replay-info"}) {
+            std::string arguments = std::string(mode) + " " + bad.path + (std::string(mode) == "--replay" ? " --fast" : "");
+            program_result r = run_program(arguments);
+            EXPECT_EQ(r.status, 1) << arguments;
+            EXPECT_EQ(r.out, "") << arguments;
+            EXPECT_EQ(r.err, std::string("veltrano: ") + bad.path + ": " + bad.fault + "\n") << arguments;
+        }
+        if (bad.path[0] != '/')
+            fs::remove(bad.path);
+        EXPECT_EQ(folder_contents(), "") << bad.path;
+    }
+}
+
+TEST(replay_program, a_large_file_that_is_no_recording_is_not_read_whole)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit below";
+#endif
+    scratch_folder here;
+    std::ofstream("zeros.vrp", std::ios::binary);
+    fs::resize_file("zeros.vrp", 200u << 20);   // a hole: no disk taken
+    // 150 MB of address space: the program fits, the file read whole would not.
+    for (const char *mode : {"--replay zeros.vrp --fast", "--replay-info zeros.vrp"}) {
+        program_result r = run_program(mode, "ulimit -v 150000; ");
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.err, "veltrano: zeros.vrp: not a Veltrano recording\n") << mode;
+    }
 }
 
 TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
@@ -324,7 +519,7 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     // Polls added after "Ende": the game ends before the recording does.
     replay_record longer = live.record;
     longer.add_poll(0);
-    longer.end = {longer.end.poll + 1, 0};
+    longer.end.poll++;
     std::ofstream("longer.vrp", std::ios::binary) << encode_replay(longer);
     r = run_program("--replay longer.vrp --fast");
     EXPECT_EQ(r.status, 1);
@@ -332,8 +527,149 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     EXPECT_EQ(r.err, "veltrano: longer.vrp: the replay ends after " + std::to_string(live.record.end.poll) +
                          " polls, the recording after " + std::to_string(longer.end.poll) + "\n");
 
+    // One bit of the ending flipped: the recording says the run was left where
+    // the game stops by itself, in its shutdown, where nothing can leave it.
+    replay_record flipped = live.record;
+    flipped.ending = replay_ending::LEFT;
+    std::ofstream("flipped.vrp", std::ios::binary) << encode_replay(flipped);
+    r = run_program("--replay flipped.vrp --fast");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected + " differs from the recording\n");
+    EXPECT_EQ(r.err, "veltrano: flipped.vrp: the recording says the run was left at call " +
+                         std::to_string(flipped.end.call) + " after poll " + std::to_string(flipped.end.poll) +
+                         ", where the game ended by itself\n");
+
+    // A digest to check that is not the one the replay ends in.
+    std::string other = digest_text(live.summary.digest ^ 0x10);
+    r = run_program("--replay run.vrp --fast --check " + other);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected + " differs from the digest checked\n");
+    EXPECT_EQ(r.err, "veltrano: run.vrp: the replay ends in digest " + digest_text(live.summary.digest) + ", not " +
+                         other + "\n");
+
+    // Recorded with another datafile, or by another version: refused, unless forced.
+    replay_record datafile = live.record;
+    datafile.datafile_digest ^= 1;
+    std::ofstream("datafile.vrp", std::ios::binary) << encode_replay(datafile);
+    r = run_program("--replay datafile.vrp --fast");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "veltrano: datafile.vrp: recorded with another veltrano.dat (--force plays it all the same)\n");
+    replay_record later = live.record;
+    later.game_version = "9.9.9";
+    std::ofstream("later.vrp", std::ios::binary) << encode_replay(later);
+    for (const char *forced : {"datafile.vrp", "later.vrp"}) {
+        r = run_program(std::string("--replay ") + forced + " --fast --force");
+        EXPECT_EQ(r.status, 0) << forced << ": " << r.err;
+        EXPECT_EQ(r.out, expected + " matches the recording\n") << forced;
+    }
+
     EXPECT_EQ(here.read("slot1.dat"), slot_bytes(9, 4));
-    EXPECT_EQ(folder_contents(), "longer.vrp run.vrp slot1.dat tbild.pcx veltrano.dat wrong.vrp ");
+    EXPECT_EQ(folder_contents(), "datafile.vrp flipped.vrp later.vrp longer.vrp run.vrp slot1.dat tbild.pcx "
+                                 "veltrano.dat wrong.vrp ");
+}
+
+TEST(replay_program, replay_info_tells_what_a_recording_holds_without_playing_it)
+{
+    recorded_run campaign = record_headless(campaign_script(), slot_bytes(50, 2));
+    recorded_run duel = record_headless(techno_duel_script());
+    scratch_folder here;
+    std::ofstream("campaign.vrp", std::ios::binary) << encode_replay(campaign.record);
+    std::ofstream("duel.vrp", std::ios::binary) << encode_replay(duel.record);
+    replay_record cut = duel.record;
+    cut.seconds.resize(12);
+    cut.ending = replay_ending::CUT;
+    std::ofstream("cut.vrp", std::ios::binary) << encode_replay(cut);
+
+    const replay_record &c = campaign.record;
+    program_result r = run_program("--replay-info campaign.vrp");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    char length[160];
+    std::snprintf(length, sizeof length, "length:  %zu:%02zu (%zu seconds of play, %llu polls, %llu frames)\n",
+                  c.seconds.size() / 60, c.seconds.size() % 60, c.seconds.size(),
+                  static_cast<unsigned long long>(c.total_polls()), static_cast<unsigned long long>(c.frames));
+    EXPECT_EQ(r.out, std::string("campaign.vrp: a recording of veltrano " VELTRANO_GAME_VERSION
+                                 " (format 2, calls layout 1)\n"
+                                 "played:  campaign\n") +
+                         length +
+                         "seed:    4242\n"
+                         "slots:   slot1.dat\n"
+                         "ended:   by itself (\"Ende\")\n"
+                         "result:  " + campaign.summary.line() + "\n");
+
+    r = run_program("--replay-info duel.vrp");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nplayed:  duel\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nresult:  " + duel.summary.line() + "\n"), std::string::npos) << r.out;
+
+    r = run_program("--replay-info cut.vrp");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nlength:  0:12 (12 seconds of play, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nended:   cut short: the run that made it did not end\n"), std::string::npos) << r.out;
+    EXPECT_EQ(folder_contents(), "campaign.vrp cut.vrp duel.vrp ");
+}
+
+struct stopping_signal {
+    int sig;
+    const char *name;
+};
+
+TEST(replay_program, a_signal_stops_a_fast_replay_with_one_line_and_no_folder_left)
+{
+    // Ten minutes in the main menu: a replay of some seconds even as fast as it goes.
+    input_script s = through_title();
+    s.idle(10 * 60 * 1000);
+    recorded_run live = record_headless(to_ende(s));
+    scratch_folder here;
+    here.add_game_files();
+    std::ofstream("long.vrp", std::ios::binary) << encode_replay(live.record);
+    for (const stopping_signal &stop : {stopping_signal{SIGINT, "SIGINT"}, stopping_signal{SIGTERM, "SIGTERM"}}) {
+        // Job control on, so that the replay in the background takes Ctrl+C's signal as from a terminal.
+        std::string script = "set -m; env -u DISPLAY TMPDIR=\"$PWD/tmp\" " + std::string(VELTRANO_EXECUTABLE) +
+                             " --replay long.vrp --fast >out.txt 2>err.txt & sleep 1; kill -" +
+                             std::to_string(stop.sig) + " $!; wait $!";
+        fs::create_directory("tmp");
+        int raw = std::system(("bash -c '" + script + "' 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + stop.sig) << stop.name;
+        EXPECT_EQ(read_all("out.txt"), "") << stop.name;
+        // One line, and the replay stopped where the signal came, not at its end.
+        const std::string line = read_all("err.txt");
+        const std::string start = std::string("veltrano: long.vrp: the replay was stopped by ") + stop.name + " in second ";
+        EXPECT_EQ(line.substr(0, start.size()), start) << line;
+        unsigned second = 0, seconds = 0;
+        EXPECT_EQ(std::sscanf(line.c_str() + std::min(start.size(), line.size()), "%u of %u\n", &second, &seconds), 2) << line;
+        EXPECT_EQ(seconds, live.record.seconds.size()) << line;
+        EXPECT_LT(second, seconds) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        fs::remove("out.txt");
+        fs::remove("err.txt");
+        EXPECT_EQ(folder_contents(), "long.vrp tbild.pcx veltrano.dat ") << stop.name;
+    }
+}
+
+TEST(record_program, a_file_that_is_not_a_regular_file_is_refused_and_a_failed_start_keeps_the_old_one)
+{
+    scratch_folder here;
+    here.add_game_files();
+    fs::create_directory("somedir");
+    for (const char *target : {"somedir", "/dev/null"}) {
+        program_result r = run_program(std::string("--record ") + target);
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.out, "") << target;
+        EXPECT_EQ(r.err, std::string("veltrano: ") + target + ": not a regular file, so no recording is written there\n");
+    }
+    program_result r = run_program("--record nofolder/run.vrp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "veltrano: nofolder/run.vrp: cannot be written: No such file or directory\n");
+    // Without a display the game cannot start: the recording it had is kept as it was.
+    std::ofstream("old.vrp", std::ios::binary) << "the recording of an earlier run";
+    r = run_program("--record old.vrp");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(here.read("old.vrp"), "the recording of an earlier run");
+    fs::remove("log.txt");
+    EXPECT_EQ(folder_contents(), "old.vrp somedir tbild.pcx veltrano.dat ");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Writes the starting corpus of the recording reader's fuzz target: a short
-// recording that ended by itself and one that was left in a duel, with slot
-// files, seeds, energy ticks and weapon keys.
+// recording that ended by itself, one that was left in a duel, with slot
+// files, seeds, energy ticks, weapon keys and seconds of play, and that one
+// cut short.
 //   replay_seeds <folder>   (the folder is emptied first)
 
 #include "replay/replay_file.h"
@@ -17,10 +18,15 @@ int main(int argc, char **argv)
 
     replay_record ended;
     ended.game_version = "1.0.0";
+    ended.datafile_digest = 0x0102030405060708ull;
     ended.start_seed = 1;
     for (int i = 0; i < 40; i++)
         ended.add_poll(static_cast<uint16_t>(i % 10 < 3 ? 1u << 4 : 0));
+    ended.seconds = {{{20, 0}, 0x99}};
     ended.end = {40, 3};
+    ended.frames = 70;
+    ended.played = REPLAY_PLAYED_CAMPAIGN;
+    ended.result = "frames 70 mission 1 score 0 health 40 wins 0:0";
     ended.digest = 0x1122334455667788ull;
 
     replay_record left = ended;
@@ -31,10 +37,16 @@ int main(int argc, char **argv)
     left.seeds = {1234567};
     left.add_poll(static_cast<uint16_t>(1u << 11 | 1u << 14 | 3));
     left.ticks = {{5, 2}, {20, 0}, {41, 1}};
+    left.seconds.push_back({{30, 4}, 0x77});
     left.ending = replay_ending::LEFT;
     left.end = {41, 7};
+    left.played = REPLAY_PLAYED_DUEL;
+
+    replay_record cut = left;
+    cut.ending = replay_ending::CUT;
 
     std::ofstream(std::string(argv[1]) + "/ended.vrp", std::ios::binary) << encode_replay(ended);
     std::ofstream(std::string(argv[1]) + "/left.vrp", std::ios::binary) << encode_replay(left);
+    std::ofstream(std::string(argv[1]) + "/cut.vrp", std::ios::binary) << encode_replay(cut);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@ replay_record sample_record()
 {
     replay_record r;
     r.game_version = "1.0.0";
+    r.datafile_digest = 0x1122334455667788ull;
     r.start_seed = 0xdeadbeef;
     r.slot_present[0] = true;
     r.slot_bytes[0] = std::string("\x01\x02\x00\x00\x03\x00\x00\x00\x0a\x00\x32\x00\x01\x00\x00\x00\x00\x00", 18);
@@ -37,9 +39,14 @@ replay_record sample_record()
     for (int i = 0; i < 300; i++)
         r.add_poll(static_cast<uint16_t>(i < 200 ? 0 : 1u << 14 | BTN_B));
     r.add_poll(PAD_LEFT);
+    // Three seconds of play, one of them taken at a poll (before its input).
+    r.seconds = {{{100, 2}, 0xa1}, {{200, 0}, 0xa2}, {{300, 1}, 0xa3}};
     r.ticks = {{3, 0}, {3, 5}, {150, 2}, {299, 100000}};
     r.ending = replay_ending::LEFT;
     r.end = {301, 4};
+    r.frames = 200;
+    r.played = REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL;
+    r.result = "frames 200 mission 1 score 0 health - wins 1:0";
     r.digest = 0x0123456789abcdefull;
     return r;
 }
@@ -47,6 +54,8 @@ replay_record sample_record()
 void expect_same(const replay_record &a, const replay_record &b)
 {
     EXPECT_EQ(a.game_version, b.game_version);
+    EXPECT_EQ(a.datafile_digest, b.datafile_digest);
+    EXPECT_EQ(a.calls_layout, b.calls_layout);
     EXPECT_EQ(a.start_seed, b.start_seed);
     for (int s = 0; s < REPLAY_SLOTS; s++) {
         EXPECT_EQ(a.slot_present[s], b.slot_present[s]) << "slot " << s + 1;
@@ -61,8 +70,16 @@ void expect_same(const replay_record &a, const replay_record &b)
         EXPECT_EQ(a.inputs[i].input, b.inputs[i].input) << "run " << i;
         EXPECT_EQ(a.inputs[i].polls, b.inputs[i].polls) << "run " << i;
     }
+    ASSERT_EQ(a.seconds.size(), b.seconds.size());
+    for (size_t i = 0; i < a.seconds.size(); i++) {
+        EXPECT_TRUE(a.seconds[i].at == b.seconds[i].at) << "second " << i + 1;
+        EXPECT_EQ(a.seconds[i].digest, b.seconds[i].digest) << "second " << i + 1;
+    }
     EXPECT_EQ(a.ending, b.ending);
     EXPECT_TRUE(a.end == b.end);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.played, b.played);
+    EXPECT_EQ(a.result, b.result);
     EXPECT_EQ(a.digest, b.digest);
 }
 
@@ -77,27 +94,72 @@ TEST(replay_file, a_recording_reads_back_field_for_field)
     EXPECT_EQ(read.total_polls(), 301u);
 }
 
+TEST(replay_file, the_pieces_written_as_the_run_goes_make_the_whole_recording)
+{
+    const replay_record r = sample_record();
+    replay_writer writer;
+    std::string streamed = writer.header(r);
+    for (size_t i = 0; i < r.seconds.size(); i++)
+        streamed += writer.second(r, i);
+    streamed += writer.end(r);
+    EXPECT_EQ(streamed, encode_replay(r));
+}
+
 TEST(replay_file, a_mission_of_polls_is_run_length_coded)
 {
-    // A mission's 10000 frames, a poll each, the controls changing every eighth.
+    // A mission's 10000 frames, a poll each and a second every 60, the controls changing every eighth.
     replay_record r = sample_record();
     r.inputs.clear();
-    for (int i = 0; i < 10000; i++)
+    r.seconds.clear();
+    for (int i = 0; i < 10000; i++) {
         r.add_poll(static_cast<uint16_t>((i / 8) % 3 == 0 ? PAD_LEFT | BTN_B : (i / 8) % 3 == 1 ? unsigned{PAD_RIGHT} : 0u));
-    r.end = {10000, 0};
+        if (i % 60 == 59)
+            r.seconds.push_back({{static_cast<uint64_t>(i + 1), 3}, static_cast<uint64_t>(i)});
+    }
+    r.end = {10000, 5};
+    r.frames = 10000;
     r.ticks.clear();
     std::string bytes = encode_replay(r);
-    EXPECT_LT(bytes.size(), 5000u);
+    // Two bytes a poll would be 20000.
+    EXPECT_LT(bytes.size(), 8000u);
     replay_record read;
     std::string fault;
     ASSERT_TRUE(decode_replay(bytes, read, fault)) << fault;
     EXPECT_EQ(read.total_polls(), 10000u);
+    EXPECT_EQ(read.seconds.size(), 166u);
 }
 
-// Offsets in the sample's bytes.
-constexpr size_t AT_FORMAT = 8, AT_VERSION_LENGTH = 10, AT_FIRST_SLOT = 20;
-// The count of seeds, after the five slots (18 bytes, none, empty, none, 3 bytes).
-constexpr size_t AT_SEED_COUNT = AT_FIRST_SLOT + 1 + 18 + 1 + 1 + 1 + 1 + 3;
+// Where the value of a header field starts (its length byte) in a recording's bytes.
+size_t field_value(const std::string &bytes, const std::string &name)
+{
+    size_t at = bytes.find(static_cast<char>(name.size()) + name);
+    EXPECT_NE(at, std::string::npos) << name;
+    return at + 1 + name.size();
+}
+
+// Gives a header field another value.
+void set_field(std::string &bytes, const std::string &name, const std::string &value)
+{
+    size_t at = field_value(bytes, name);
+    size_t length = static_cast<uint8_t>(bytes[at]);
+    bytes.replace(at, 1 + length, static_cast<char>(value.size()) + value);
+}
+
+// Takes a header field out.
+void drop_field(std::string &bytes, const std::string &name)
+{
+    size_t at = field_value(bytes, name);
+    size_t length = static_cast<uint8_t>(bytes[at]);
+    bytes.erase(at - 1 - name.size(), 1 + name.size() + 1 + length);
+}
+
+// Adds a header field before the others.
+void add_field(std::string &bytes, const std::string &name, const std::string &value)
+{
+    bytes.insert(10, static_cast<char>(name.size()) + name + static_cast<char>(value.size()) + value);
+}
+
+constexpr size_t AT_FORMAT = 8;
 
 struct bad_bytes {
     const char *what;
@@ -110,14 +172,25 @@ const bad_bytes BAD_BYTES[] = {
     {"inside the magic", [](std::string &b) { b.resize(5); }, "cut short"},
     {"another magic", [](std::string &b) { b[3] = 'X'; }, "not a Veltrano recording"},
     {"a text file", [](std::string &b) { b = "frames 12 mission 1\n"; }, "not a Veltrano recording"},
-    {"format version 2", [](std::string &b) { b[AT_FORMAT] = 2; },
-     "recorded in format version 2, this game reads version 1"},
-    {"a long version", [](std::string &b) { b[AT_VERSION_LENGTH] = 33; },
+    {"format version 1", [](std::string &b) { b[AT_FORMAT] = 1; },
+     "recorded in format version 1, this game reads version 2"},
+    {"format version 3", [](std::string &b) { b[AT_FORMAT] = 3; },
+     "recorded in format version 3, this game reads version 2"},
+    {"a long version", [](std::string &b) { set_field(b, "game", std::string(33, '1')); },
      "an impossible length of the game version (33 bytes)"},
-    {"a slot of 19 bytes", [](std::string &b) { b[AT_FIRST_SLOT] = 19; },
+    {"a slot of 19 bytes", [](std::string &b) { set_field(b, "slot1", std::string(19, '\0')); },
      "an impossible length of slot 1 (19 bytes)"},
-    {"a byte too many", [](std::string &b) { b.push_back('\0'); }, "bytes after the digest (1)"},
-    {"a digest cut", [](std::string &b) { b.pop_back(); }, "cut short"},
+    {"a slot twice", [](std::string &b) { add_field(b, "slot5", "x"); }, "the field slot5 twice"},
+    {"a seed of three bytes", [](std::string &b) { set_field(b, "seed", "abc"); },
+     "an impossible length of the field seed (3 bytes)"},
+    {"a field of a later game", [](std::string &b) { add_field(b, "second", "computer"); },
+     "a field this game does not know (second)"},
+    {"no seed", [](std::string &b) { drop_field(b, "seed"); }, "no field seed in the header"},
+    {"no datafile", [](std::string &b) { drop_field(b, "datafile"); }, "no field datafile in the header"},
+    {"an entry that is none", [](std::string &b) { b[b.find("e\x01", b.size() - 70)] = 'x'; }, "an entry that is none (120)"},
+    {"a byte too many", [](std::string &b) { b.push_back('\0'); }, "bytes after the end (1)"},
+    {"larger than a day of play", [](std::string &b) { b.resize(REPLAY_MAX_BYTES + 1); },
+     "larger than a day of play (16777217 bytes)"},
 };
 
 TEST(replay_file, bad_recordings_say_what_is_wrong)
@@ -133,14 +206,47 @@ TEST(replay_file, bad_recordings_say_what_is_wrong)
     }
 }
 
-TEST(replay_file, every_cut_of_a_recording_is_cut_short)
+TEST(replay_file, a_recording_cut_anywhere_reads_up_to_its_last_whole_second)
 {
-    const std::string good = encode_replay(sample_record());
-    for (size_t length = 1; length < good.size(); length++) {
+    const replay_record whole = sample_record();
+    // Where each second's piece ends in the bytes.
+    replay_writer writer;
+    std::vector<size_t> second_ends;
+    std::string bytes = writer.header(whole);
+    const size_t header = bytes.size();
+    for (size_t i = 0; i < whole.seconds.size(); i++) {
+        bytes += writer.second(whole, i);
+        second_ends.push_back(bytes.size());
+    }
+    bytes += writer.end(whole);
+    for (size_t length = 1; length < bytes.size(); length++) {
         replay_record read;
         std::string fault;
-        ASSERT_FALSE(decode_replay(good.substr(0, length), read, fault)) << length << " bytes";
-        EXPECT_EQ(fault, "cut short") << length << " bytes";
+        const size_t seconds = std::upper_bound(second_ends.begin(), second_ends.end(), length) - second_ends.begin();
+        if (seconds == 0) {
+            ASSERT_FALSE(decode_replay(bytes.substr(0, length), read, fault)) << length << " bytes";
+            EXPECT_EQ(fault, "cut short") << length << " bytes";
+            EXPECT_LE(length, second_ends[0]);
+            continue;
+        }
+        ASSERT_TRUE(decode_replay(bytes.substr(0, length), read, fault)) << length << " bytes: " << fault;
+        ASSERT_GT(length, header);
+        EXPECT_EQ(read.ending, replay_ending::CUT) << length << " bytes";
+        ASSERT_EQ(read.seconds.size(), seconds) << length << " bytes";
+        const replay_second &last = whole.seconds[seconds - 1];
+        EXPECT_TRUE(read.end == last.at) << length << " bytes";
+        EXPECT_EQ(read.digest, last.digest) << length << " bytes";
+        // The polls before the last second, and the ticks before it, are all there; nothing after.
+        EXPECT_EQ(read.total_polls(), polls_before(last.at)) << length << " bytes";
+        size_t ticks_before = 0;
+        while (ticks_before < whole.ticks.size() && whole.ticks[ticks_before] < last.at)
+            ticks_before++;
+        EXPECT_EQ(read.ticks.size(), ticks_before) << length << " bytes";
+        EXPECT_EQ(read.seeds, whole.seeds) << length << " bytes";
+        // Written out again, it is the same cut recording.
+        replay_record again;
+        ASSERT_TRUE(decode_replay(encode_replay(read), again, fault)) << fault;
+        expect_same(read, again);
     }
 }
 
@@ -155,11 +261,22 @@ const bad_record BAD_RECORDS[] = {
      "an input that no controls make (32768)"},
     {"a run of no polls", [](replay_record &r) { r.inputs[1].polls = 0; },
      "an impossible length of an input run (0 polls)"},
-    {"an end before the last poll", [](replay_record &r) { r.end.poll = 300; }, "an end at poll 300 of a run of 301 polls"},
+    {"a run of 2^32 - 1 polls", [](replay_record &r) { r.inputs.back().polls = UINT32_MAX; },
+     "an impossible length of an input run (4294967295 polls)"},
+    {"a second of 201 polls", [](replay_record &r) { r.seconds[1].at = {301, 7}; },
+     "more polls than a second of play holds (201)"},
+    {"more frames than the seconds hold", [](replay_record &r) { r.frames = 241; },
+     "more frames (241) than its seconds of play hold"},
+    {"seconds out of order", [](replay_record &r) { r.seconds[1].at = {100, 1}; },
+     "a second of play that does not come after the one before"},
+    {"an end before its last second", [](replay_record &r) { r.seconds.back().at = {301, 9}; },
+     "an end before its last second of play"},
     {"a tick after the end", [](replay_record &r) { r.ticks.back() = {301, 5}; }, "an energy tick after the end"},
     {"ticks out of order", [](replay_record &r) { r.ticks[1].call = 0, r.ticks[0].call = 9; }, "energy ticks out of order"},
     {"an ending that is none", [](replay_record &r) { r.ending = static_cast<replay_ending>(7); },
      "an ending that is none (7)"},
+    {"what was played is none", [](replay_record &r) { r.played = 4; },
+     "an impossible account of what was played (4)"},
 };
 
 TEST(replay_file, impossible_contents_are_refused)
@@ -174,92 +291,41 @@ TEST(replay_file, impossible_contents_are_refused)
     }
 }
 
+TEST(replay_file, no_more_than_a_day_of_play_is_taken)
+{
+    replay_record r = sample_record();
+    r.inputs.clear();
+    r.ticks.clear();
+    r.seconds.clear();
+    r.frames = 0;
+    for (uint64_t s = 1; s <= REPLAY_MAX_SECONDS + 1; s++)
+        r.seconds.push_back({{0, s}, s});
+    r.end = {0, REPLAY_MAX_SECONDS + 2};
+    replay_record read;
+    std::string fault;
+    EXPECT_FALSE(decode_replay(encode_replay(r), read, fault));
+    EXPECT_EQ(fault, "more than a day of play");
+    r.seconds.pop_back();
+    EXPECT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+}
+
 TEST(replay_file, a_number_longer_than_64_bits_is_refused)
 {
     replay_record r = sample_record();
-    r.seeds.clear();
+    replay_writer writer;
     const std::string good = encode_replay(r);
-    ASSERT_EQ(good[AT_SEED_COUNT], '\0');
-    // The seed count (a single 0) becomes eleven bytes, or ten whose last
-    // carries a bit beyond the 64th.
+    // The first tick's polls (3, one byte) follow the header and the two seeds.
+    const size_t at = writer.header(r).size() + 2 * 5 + 1;
+    ASSERT_EQ(good[at - 1], 't');
+    ASSERT_EQ(good[at], '\x03');
+    // The number becomes eleven bytes, or ten whose last carries a bit beyond the 64th.
     for (const std::string &number : {std::string(10, '\x80') + '\x01', std::string(9, '\x80') + '\x02'}) {
         std::string bytes = good;
-        bytes.replace(AT_SEED_COUNT, 1, number);
+        bytes.replace(at, 1, number);
         replay_record read;
         std::string fault;
         EXPECT_FALSE(decode_replay(bytes, read, fault)) << number.size() << " bytes";
         EXPECT_EQ(fault, "a number too large to be") << number.size() << " bytes";
-    }
-}
-
-TEST(replay_file, a_list_longer_than_any_recording_is_refused)
-{
-    replay_record r = sample_record();
-    r.seeds.clear();
-    std::string bytes = encode_replay(r);
-    // 2^28 + 1 seeds, in four bytes of seven bits.
-    bytes.replace(AT_SEED_COUNT, 1, std::string("\x81\x80\x80\x80\x01", 5));
-    replay_record read;
-    std::string fault;
-    EXPECT_FALSE(decode_replay(bytes, read, fault));
-    EXPECT_EQ(fault, "an impossible number of seeds (268435457)");
-}
-
-TEST(replay_file, each_limit_holds_at_its_value_and_not_one_beyond)
-{
-    // At every limit at once: a version of 32 characters, slot 1 of 18 bytes,
-    // the highest input, a run and a tick of 2^32 - 1 polls; it reads back.
-    replay_record at = sample_record();
-    at.game_version = std::string(32, 'v');
-    at.inputs.clear();
-    at.add_poll(0x7fff);
-    at.inputs[0].polls = UINT32_MAX;
-    at.ticks = {{UINT32_MAX, 3}};
-    at.end = {UINT32_MAX, 4};
-    replay_record read;
-    std::string fault;
-    ASSERT_TRUE(decode_replay(encode_replay(at), read, fault)) << fault;
-    expect_same(at, read);
-
-    // One beyond what the writer keeps: the version and the slot are cut to their limits.
-    replay_record longer = sample_record();
-    longer.game_version = std::string(32, 'v') + "w";
-    longer.slot_bytes[0] += "z";
-    replay_record cut;
-    ASSERT_TRUE(decode_replay(encode_replay(longer), cut, fault)) << fault;
-    EXPECT_EQ(cut.game_version, std::string(32, 'v'));
-    EXPECT_EQ(cut.slot_bytes[0], sample_record().slot_bytes[0]);
-
-    // One beyond what the reader takes.
-    struct beyond {
-        const char *what;
-        std::function<void(replay_record &)> spoil;
-        const char *fault;
-    };
-    const beyond rows[] = {
-        {"a run of 2^32 polls", [](replay_record &r) { r.inputs[0].polls++, r.end.poll++; },
-         "an impossible length of an input run (4294967296 polls)"},
-        {"a tick 2^32 polls on", [](replay_record &r) { r.ticks[0].poll++; },
-         "an energy tick 4294967296 polls after the one before"},
-        {"an ending one past the last", [](replay_record &r) { r.ending = static_cast<replay_ending>(2); },
-         "an ending that is none (2)"},
-    };
-    for (const beyond &b : rows) {
-        replay_record r = at;
-        b.spoil(r);
-        EXPECT_FALSE(decode_replay(encode_replay(r), read, fault)) << b.what;
-        EXPECT_EQ(fault, b.fault) << b.what;
-    }
-    // 2^28 seeds are not too many to be (the bytes for them are missing); 2^28 + 1 are.
-    replay_record no_seeds = sample_record();
-    no_seeds.seeds.clear();
-    for (const auto &[count, expected] : {std::pair<std::string, std::string>{"\x80\x80\x80\x80\x01", "cut short"},
-                                          {"\x81\x80\x80\x80\x01", "an impossible number of seeds (268435457)"}}) {
-        std::string bytes = encode_replay(no_seeds);
-        ASSERT_EQ(bytes[AT_SEED_COUNT], '\0');
-        bytes.replace(AT_SEED_COUNT, 1, count);
-        EXPECT_FALSE(decode_replay(bytes, read, fault));
-        EXPECT_EQ(fault, expected);
     }
 }
 
@@ -293,6 +359,13 @@ const replay_command REPLAY_COMMANDS[] = {
     {{"--replay", "a.vrp", "--record", "b.vrp"}, command_outcome::leave_usage, "cannot be used together"},
     {{"--replay", "a.vrp", "--check", "0011"}, command_outcome::leave_usage, "16 hexadecimal digits, not '0011'"},
     {{"--replay"}, command_outcome::leave_usage, "--replay needs FILE"},
+    {{"--replay", "a.vrp", "--fast", "--check", "00112233445566ff", "--force"}, command_outcome::play, ""},
+    {{"--force"}, command_outcome::leave_usage, "--force goes only with --replay"},
+    {{"--record", "b.vrp", "--force"}, command_outcome::leave_usage, "--force goes only with --replay"},
+    {{"--replay-info", "a.vrp"}, command_outcome::play, ""},
+    {{"--replay-info", "a.vrp", "--replay", "a.vrp"}, command_outcome::leave_usage,
+     "--replay-info and --replay cannot be used together"},
+    {{"--replay-info"}, command_outcome::leave_usage, "--replay-info needs FILE"},
 };
 
 TEST(replay_command_line, the_replay_options_and_what_goes_with_what)
@@ -309,8 +382,17 @@ TEST(replay_command_line, the_replay_options_and_what_goes_with_what)
             EXPECT_TRUE(options.fast);
             EXPECT_EQ(options.check, "00112233445566ff");
         }
-        if (c.outcome == command_outcome::play && options.replay.empty()) {
+        if (c.outcome == command_outcome::play && options.replay.empty() && options.replay_info.empty()) {
             EXPECT_EQ(options.record, "b.vrp");
+        }
+        if (c.outcome == command_outcome::play && !options.replay_info.empty()) {
+            EXPECT_EQ(options.replay_info, "a.vrp");
+            EXPECT_TRUE(options.replay.empty());
+        }
+        // --force only where it was given.
+        if (c.outcome == command_outcome::play) {
+            EXPECT_EQ(options.force, std::find(c.words.begin(), c.words.end(), std::string("--force")) != c.words.end())
+                << c.words[0];
         }
     }
 }

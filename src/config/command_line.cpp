@@ -92,13 +92,30 @@ bool set_check(command_options &options, const char *argument, std::string &prob
     return true;
 }
 
-// The replay's options only go with --replay, and a run is recorded or replayed, not both.
+bool set_force(command_options &options, const char *, std::string &)
+{
+    options.force = true;
+    return true;
+}
+
+bool set_replay_info(command_options &options, const char *argument, std::string &)
+{
+    options.replay_info = argument;
+    return true;
+}
+
+// The replay's options only go with --replay, a run is recorded or replayed,
+// not both, and --replay-info plays nothing.
 bool replay_options_fit(const command_options &options, std::string &problem)
 {
     if (!options.record.empty() && !options.replay.empty())
         problem = "--record and --replay cannot be used together";
-    else if (options.replay.empty() && (options.fast || !options.check.empty()))
-        problem = std::string(options.fast ? "--fast" : "--check") + " goes only with --replay";
+    else if (!options.replay_info.empty() && (!options.record.empty() || !options.replay.empty()))
+        problem = std::string("--replay-info and ") + (options.replay.empty() ? "--record" : "--replay") +
+                  " cannot be used together";
+    else if (options.replay.empty() && (options.fast || !options.check.empty() || options.force))
+        problem = std::string(options.fast ? "--fast" : !options.check.empty() ? "--check" : "--force") +
+                  " goes only with --replay";
     return problem.empty();
 }
 
@@ -114,6 +131,9 @@ const option_entry COMMAND_OPTIONS[] = {
     {"--replay", nullptr, "FILE", "play the run recorded in FILE back", set_replay},
     {"--fast", nullptr, nullptr, "with --replay: no window, as fast as it goes, one line of result", set_fast},
     {"--check", nullptr, "DIGEST", "with --replay: the replay must end in this digest", set_check},
+    {"--force", nullptr, nullptr, "with --replay: play a recording of another version or datafile all the same",
+     set_force},
+    {"--replay-info", nullptr, "FILE", "show what the recording FILE holds without playing it", set_replay_info},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

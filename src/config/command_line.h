@@ -15,6 +15,8 @@ struct command_options {
     std::string replay;       // --replay FILE: play the recorded run back
     bool fast = false;        // --fast: the replay headless, as fast as it goes
     std::string check;        // --check DIGEST: the digest the replay must end in
+    bool force = false;       // --force: replay a recording of another game version or datafile all the same
+    std::string replay_info;  // --replay-info FILE: what the recording holds, without playing it
 };
 
 // One option of the table.

@@ -161,9 +161,12 @@ std::string desktop_data_path(const char *name)
 
 void desktop_pin_data_folder()
 {
-    if (!data_folder.empty())
-        return;
     char here[PATH_MAX];
-    if (getcwd(here, sizeof here))
+    if (!getcwd(here, sizeof here))
+        return;
+    // The settings file too, which is read once the library starts.
+    if (!settings_file.empty() && !is_absolute(settings_file.c_str()))
+        settings_file = std::string(here) + "/" + settings_file;
+    if (data_folder.empty())
         data_folder = std::string(here) + "/";
 }

@@ -37,9 +37,9 @@ bool desktop_choose_folders();
 // patches.dat): in the installed data folder, or the bare name.
 std::string desktop_data_path(const char *name);
 
-// Makes the data folder absolute when the game runs from its own folder (the
-// current directory then), so that the game files are still found after the
-// current directory changes.
+// Makes the data folder and the settings file absolute when the game runs
+// from its own folder (the current directory then), so that the game files
+// and the player's settings are still found after the current directory changes.
 void desktop_pin_data_folder();
 
 // The settings file, veltrano.cfg: in the current folder while the game runs

@@ -12,5 +12,11 @@
 // ignoring (nohup ignores SIGHUP) stays ignored.
 bool start_allegro_noting_leave_signals();
 
+// Puts the noting handler on the three signals without starting Allegro (a
+// headless replay); a signal the game was started ignoring stays ignored.
+void note_leave_signals();
+
 // True once one of the three signals has come.
 bool leave_signal_received();
+// The first of them that came (SIGTERM, SIGINT, SIGHUP), 0 while none did.
+int leave_signal_number();

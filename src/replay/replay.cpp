@@ -87,8 +87,14 @@ bool counting_backend::open_screen()
 
 void counting_backend::install_sound() { game_call([&] { inner.install_sound(); }); }
 
+uint64_t counting_backend::digest_now()
+{
+    return state_digest ? state_digest() : summarise_run(frame_count, polls_before(position)).digest;
+}
+
 void counting_backend::stop_library()
 {
+    shutting_down = true;
     game_call([&] {
         if (before_stop)
             before_stop();
@@ -96,13 +102,21 @@ void counting_backend::stop_library()
     });
 }
 
-void counting_backend::run_launcher() { game_call([&] { inner.run_launcher(); }); }
+void counting_backend::run_launcher()
+{
+    game_call([&] {
+        if (before_launcher)
+            before_launcher();
+        inner.run_launcher();
+    });
+}
 void counting_backend::rest(int ms) { game_call([&] { inner.rest(ms); }); }
 
 void counting_backend::frame_presented()
 {
     game_call([&] {
         frame_count++;
+        frames_in_second++;
         inner.frame_presented();
     });
 }
@@ -120,6 +134,11 @@ void counting_backend::play_sample(SAMPLE *sample, int volume, int pan, int freq
 void counting_backend::stop_sample(SAMPLE *sample) { game_call([&] { inner.stop_sample(sample); }); }
 void counting_backend::play_midi(MIDI *music, bool loop) { game_call([&] { inner.play_midi(music, loop); }); }
 void counting_backend::stop_midi() { game_call([&] { inner.stop_midi(); }); }
+
+void counting_backend::set_window_icon(BITMAP *ship, const RGB *palette)
+{
+    game_call([&] { inner.set_window_icon(ship, palette); });
+}
 
 std::string counting_backend::data_path(const char *name)
 {
@@ -144,9 +163,26 @@ recording_backend::~recording_backend()
     active_recorder.compare_exchange_strong(self, nullptr);
 }
 
-void recording_backend::call_begins()
+void recording_backend::call_begins(bool second)
 {
+    if (!second || finished) {
+        published.store(pack(position));
+        return;
+    }
+    // No tick runs while the second is taken: one that ran before is noted
+    // at an earlier call, one that runs after it at this one, and the
+    // replay runs each after its call.
+    std::lock_guard<std::mutex> lock(ticks_mutex);
     published.store(pack(position));
+    record.seconds.push_back(replay_second{position, digest_now()});
+    if (stream)
+        stream(writer.second(record, record.seconds.size() - 1));
+}
+
+void recording_backend::write_header()
+{
+    if (stream)
+        stream(writer.header(record));
 }
 
 void recording_backend::stop_ticks()
@@ -172,7 +208,7 @@ void recording_backend::call_left()
     record.end = position;
 }
 
-void recording_backend::finish(uint64_t digest)
+void recording_backend::finish(const run_summary &summary)
 {
     if (finished.exchange(true))
         return;
@@ -185,7 +221,13 @@ void recording_backend::finish(uint64_t digest)
     // A tick that came after the end (while the game shut down) is not part of the run.
     while (!record.ticks.empty() && record.end < record.ticks.back())
         record.ticks.pop_back();
-    record.digest = digest;
+    record.digest = summary.digest;
+    record.frames = static_cast<uint64_t>(frame_count);
+    record.result = summary.result_line();
+    if (summary.flew)
+        record.played |= REPLAY_PLAYED_CAMPAIGN;
+    if (stream)
+        stream(writer.end(record));
 }
 
 void recording_backend::poll_joystick()
@@ -198,6 +240,7 @@ void recording_backend::poll_joystick()
                 if (inner.key_down(REPLAY_WEAPON_KEYS[i]))
                     weapon_keys |= 1u << (REPLAY_KEY_BIT_FIRST + i);
             record.add_poll(static_cast<uint16_t>(controls_from_joystick(joy[0]) | weapon_keys));
+            poll_done();
             if (after_poll)
                 after_poll();
         },
@@ -220,6 +263,7 @@ void recording_backend::install_int(void (*callback)(), int ms)
 {
     game_call([&] {
         tick_callback = callback;
+        record.played |= REPLAY_PLAYED_DUEL;
         inner.install_int(tick_trampoline, ms);
     });
 }
@@ -269,10 +313,34 @@ replaying_backend::replaying_backend(platform_backend &wrapped, const replay_rec
     std::srand(rec.start_seed);
 }
 
-void replaying_backend::call_begins()
+void replaying_backend::call_begins(bool second)
 {
-    if (rec.ending == replay_ending::LEFT && position == rec.end)
+    if (second)
+        compare_second();
+    // Once the game stops the library the run is over: the game's own
+    // shutdown is not left (nothing would catch it), whatever the recording says.
+    if (shutting_down)
+        return;
+    if (wrong_second) {
+        // The replay went its own way: it ends here.
+        interrupted = false;
+        throw game_left{};
+    }
+    if ((rec.ending == replay_ending::LEFT || rec.ending == replay_ending::CUT) && position == rec.end)
         leave_at_end();
+    if (stop_asked && stop_asked()) {
+        interrupted = true;
+        throw game_left{};
+    }
+}
+
+void replaying_backend::compare_second()
+{
+    const size_t index = seconds_taken - 1;
+    const bool same = index < rec.seconds.size() && rec.seconds[index].at == position &&
+                      rec.seconds[index].digest == digest_now();
+    if (!same && !wrong_second)
+        wrong_second = seconds_taken;
 }
 
 void replaying_backend::call_ends()
@@ -283,7 +351,7 @@ void replaying_backend::call_ends()
 void replaying_backend::call_left()
 {
     // The replay's own leaving at a poll past the end comes here too.
-    if (!overran)
+    if (!overran && !wrong_second)
         interrupted = true;
 }
 
@@ -319,6 +387,7 @@ void replaying_backend::poll_joystick()
             }
             unsigned input = rec.inputs[next_run].input;
             used_of_run++;
+            poll_done();
             pad_state_from_controls(input).write_to(joy[0]);
             weapon_keys = input;
             if (after_poll)
@@ -357,7 +426,8 @@ void replaying_backend::seed_random()
 
 void replaying_backend::stop_library()
 {
-    if (rec.ending == replay_ending::FINISHED && !overran && position.poll == rec.end.poll)
+    // The stop is the recording's end when it comes after the same polls.
+    if (rec.ending == replay_ending::FINISHED && !overran && !wrong_second && position.poll == rec.end.poll)
         at_end = true;
     counting_backend::stop_library();
 }

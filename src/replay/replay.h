@@ -12,9 +12,16 @@
 //
 // Both count the game's calls to the back end the same way: a poll starts a
 // new stretch, every other call is the next one in it (replay_position).
+// And both take a second of play the same way: after 60 frames or 200 polls,
+// at the start of the game's next call, the digest of the game's state. The
+// recorder keeps it (its energy ticks wait meanwhile, and one that comes
+// after it is noted at that call); the replayer, which runs a tick after the
+// call it came at, compares it with the recording's and leaves the game at
+// the first second that differs.
 
 #include "platform/platform.h"
 #include "replay/replay_file.h"
+#include "replay/run_digest.h"
 
 #include <atomic>
 #include <functional>
@@ -41,9 +48,17 @@ public:
     // Called as the library stops, before the wrapped back end shuts it down:
     // `screen` and the slot files still hold what the run ended with.
     std::function<void()> before_stop;
+    // Called as the game hands over to the launcher, which the game does
+    // only after a run that got going (not after a start-up that failed).
+    std::function<void()> before_launcher;
+
+    // The digest of the game's state at a second of play; by default summarise_run's.
+    std::function<uint64_t()> state_digest;
 
     long frames() const { return frame_count; }
     const replay_position &where() const { return position; }
+    // Seconds of play taken so far.
+    size_t seconds() const { return seconds_taken; }
 
     bool start_library() override;
     void install_keyboard() override;
@@ -63,6 +78,7 @@ public:
     void stop_sample(SAMPLE *sample) override;
     void play_midi(MIDI *music, bool loop) override;
     void stop_midi() override;
+    void set_window_icon(BITMAP *ship, const RGB *palette) override;
     std::string data_path(const char *name) override;
 
 protected:
@@ -75,7 +91,12 @@ protected:
         } else {
             position.call++;
         }
-        call_begins();
+        const bool second_due = frames_in_second >= REPLAY_SECOND_FRAMES || polls_in_second >= REPLAY_SECOND_POLLS;
+        if (second_due) {
+            frames_in_second = polls_in_second = 0;
+            seconds_taken++;
+        }
+        call_begins(second_due);
         try {
             call();
         } catch (const game_left &) {
@@ -84,14 +105,23 @@ protected:
         }
         call_ends();
     }
-    virtual void call_begins() {}
+    // `second` when a second of play is taken at this call, before it runs.
+    virtual void call_begins(bool second) { (void)second; }
     virtual void call_ends() {}
+    // The digest of the state now.
+    uint64_t digest_now();
+    // A poll's input is known (counts towards the second of play).
+    void poll_done() { polls_in_second++; }
     // The wrapped back end ended the run during the call.
     virtual void call_left() {}
 
     platform_backend &inner;
     replay_position position;   // the call being made, counted on the game's thread
     long frame_count = 0;       // frames presented so far
+    int frames_in_second = 0;   // frames presented since the last second of play
+    int polls_in_second = 0;    // polls whose input came since then
+    size_t seconds_taken = 0;   // seconds of play taken
+    bool shutting_down = false; // the game is stopping the library: the run is over, nothing may end it now
 };
 
 class recording_backend : public counting_backend {
@@ -99,14 +129,19 @@ public:
     explicit recording_backend(platform_backend &wrapped, uint32_t start_seed);
     ~recording_backend() override;
 
-    // The recording so far; its slot files and game version are the caller's to fill.
+    // The recording so far; its header (slot files, game version, datafile) is the caller's to fill.
     replay_record record;
     // Where the seeds the game draws come from: the clock, as on the desktop.
     std::function<uint32_t()> draw_seed = clock_seed;
+    // Given the recording's bytes as they come: the header (write_header),
+    // each second of play with what came before it, the end (finish).
+    std::function<void(const std::string &bytes)> stream;
 
-    // Closes the recording with the digest of the state the run ended in.
+    // Streams the header, once the caller has filled it in.
+    void write_header();
+    // Closes the recording with what the run ended in and streams its end.
     // Energy ticks that come after this are neither run nor recorded.
-    void finish(uint64_t digest);
+    void finish(const run_summary &summary);
 
     void poll_joystick() override;
     bool key_down(int scancode) override;
@@ -116,7 +151,7 @@ public:
     void stop_library() override;
 
 private:
-    void call_begins() override;
+    void call_begins(bool second) override;
     void call_left() override;
     static void tick_trampoline();
     void tick();
@@ -129,7 +164,8 @@ private:
     std::atomic<uint64_t> published{0};             // `position` packed for the timer thread
     std::atomic<bool> finished{false};              // the recording is closed
     bool ticks_stopped = false;                     // the run is over: the timer runs no more ticks
-    std::mutex ticks_mutex;                         // guards record.ticks and ticks_stopped; held through a tick
+    std::mutex ticks_mutex;                         // guards record.ticks and ticks_stopped; held through a tick and a second
+    replay_writer writer;                           // what of the recording is streamed already
 };
 
 class replaying_backend : public counting_backend {
@@ -143,8 +179,15 @@ public:
     // True when the run came to the recording's end.
     bool reached_end() const { return at_end; }
     // True when the wrapped back end ended the run before that (the window
-    // was closed, a signal came): the replay was stopped, it did not go wrong.
+    // was closed, a signal came, stop_asked): the replay was stopped, it did not go wrong.
     bool stopped_early() const { return interrupted && !at_end; }
+    // The first second of play (from 1) whose state differs from the
+    // recording's, or that the recording does not have; 0 while none did.
+    size_t first_wrong_second() const { return wrong_second; }
+
+    // Asked at every call while the game runs: true ends the replay there, as
+    // if the window had been closed (a signal came to a headless replay).
+    std::function<bool()> stop_asked;
 
     void poll_joystick() override;
     bool key_down(int scancode) override;
@@ -157,9 +200,10 @@ public:
     std::string data_path(const char *name) override;
 
 private:
-    void call_begins() override;
+    void call_begins(bool second) override;
     void call_ends() override;
     void call_left() override;
+    void compare_second();
     void run_due_ticks();
     [[noreturn]] void leave_at_end();
 
@@ -173,4 +217,5 @@ private:
     bool overran = false;       // the game polled after the recording's last poll
     bool at_end = false;        // the run reached the recording's end
     bool interrupted = false;   // the wrapped back end ended the run
+    size_t wrong_second = 0;    // the first second of play that differs, from 1
 };

@@ -1,6 +1,7 @@
 #include "replay/replay_file.h"
 
 #include <cstring>
+#include <utility>
 
 bool operator<(const replay_position &a, const replay_position &b)
 {
@@ -45,10 +46,130 @@ void put_number(std::string &out, uint64_t value)
     } while (value);
 }
 
+void put_field(std::string &out, const std::string &name, const std::string &value)
+{
+    put_bytes(out, name.size(), 1);
+    out += name;
+    put_bytes(out, value.size(), 1);
+    out += value;
+}
+
+std::string fixed_bytes(uint64_t value, int count)
+{
+    std::string out;
+    put_bytes(out, value, count);
+    return out;
+}
+
+std::string slot_field(int slot)
+{
+    return "slot" + std::to_string(slot + 1);
+}
+
+// The longest field name and value of the header.
+constexpr size_t FIELD_NAME_MAX = 16;
+constexpr size_t FIELD_VALUE_MAX = 64;
+
+// The entries' tags.
+constexpr char TAG_INPUT = 'i';
+constexpr char TAG_SEED = 's';
+constexpr char TAG_TICK = 't';
+constexpr char TAG_SECOND = 'c';
+constexpr char TAG_END = 'e';
+
+} // namespace
+
+std::string replay_writer::header(const replay_record &r)
+{
+    std::string out(REPLAY_MAGIC, sizeof REPLAY_MAGIC);
+    put_bytes(out, REPLAY_FORMAT_VERSION, 2);
+    put_field(out, "game", r.game_version.substr(0, REPLAY_VERSION_MAX));
+    put_field(out, "datafile", fixed_bytes(r.datafile_digest, 8));
+    put_field(out, "calls", fixed_bytes(r.calls_layout, 4));
+    put_field(out, "seed", fixed_bytes(r.start_seed, 4));
+    for (int slot = 0; slot < REPLAY_SLOTS; slot++)
+        if (r.slot_present[slot])
+            put_field(out, slot_field(slot), r.slot_bytes[slot].substr(0, REPLAY_SLOT_BYTES));
+    put_bytes(out, 0, 1);
+    return out;
+}
+
+void replay_writer::entries_up_to(std::string &out, const replay_record &r, const replay_position *before,
+                                  uint64_t polls)
+{
+    for (; seeds_written < r.seeds.size(); seeds_written++) {
+        out.push_back(TAG_SEED);
+        put_bytes(out, r.seeds[seeds_written], 4);
+    }
+    for (; ticks_written < r.ticks.size() && (!before || r.ticks[ticks_written] < *before); ticks_written++) {
+        const replay_position &tick = r.ticks[ticks_written];
+        out.push_back(TAG_TICK);
+        put_number(out, tick.poll - last_tick_poll);
+        put_number(out, tick.call);
+        last_tick_poll = tick.poll;
+    }
+    while (polls_written < polls && next_run < r.inputs.size()) {
+        const replay_input_run &run = r.inputs[next_run];
+        if (run.polls == 0) {
+            // A run that cannot be, written as it is (for the reader's tests).
+            out.push_back(TAG_INPUT);
+            put_bytes(out, run.input, 2);
+            put_number(out, 0);
+            next_run++;
+            continue;
+        }
+        if (used_of_run >= run.polls) {
+            // The last run may still grow while the run is being recorded.
+            if (next_run + 1 >= r.inputs.size())
+                break;
+            next_run++;
+            used_of_run = 0;
+            continue;
+        }
+        uint64_t take = run.polls - used_of_run;
+        if (take > polls - polls_written)
+            take = polls - polls_written;
+        out.push_back(TAG_INPUT);
+        put_bytes(out, run.input, 2);
+        put_number(out, take);
+        polls_written += take;
+        used_of_run += take;
+    }
+}
+
+std::string replay_writer::second(const replay_record &r, size_t index)
+{
+    std::string out;
+    const replay_second &s = r.seconds[index];
+    entries_up_to(out, r, &s.at, polls_before(s.at));
+    out.push_back(TAG_SECOND);
+    put_number(out, s.at.call);
+    put_bytes(out, s.digest, 8);
+    return out;
+}
+
+std::string replay_writer::end(const replay_record &r)
+{
+    std::string out;
+    entries_up_to(out, r, nullptr, UINT64_MAX);
+    out.push_back(TAG_END);
+    put_bytes(out, static_cast<uint8_t>(r.ending), 1);
+    put_number(out, r.end.call);
+    put_number(out, r.frames);
+    put_bytes(out, r.played, 1);
+    std::string result = r.result.substr(0, REPLAY_RESULT_MAX);
+    put_bytes(out, result.size(), 1);
+    out += result;
+    put_bytes(out, r.digest, 8);
+    return out;
+}
+
+namespace {
+
 // Reads the recording front to back; the first fault stops it.
 class reader {
 public:
-    explicit reader(const std::string &b) : bytes(b) {}
+    explicit reader(const std::string &b, size_t from) : bytes(b), at(from) {}
 
     bool fixed(uint64_t &value, int count)
     {
@@ -88,16 +209,6 @@ public:
         return true;
     }
 
-    // A list length, refused when no recording could be that long.
-    bool count(uint64_t &value, const char *what)
-    {
-        if (!number(value))
-            return false;
-        if (value > REPLAY_MAX_ENTRIES)
-            return fail(std::string("an impossible number of ") + what + " (" + std::to_string(value) + ")");
-        return true;
-    }
-
     bool fail(const std::string &why)
     {
         if (fault.empty())
@@ -106,6 +217,7 @@ public:
     }
 
     size_t left() const { return bytes.size() - at; }
+    bool cut() const { return fault == "cut short"; }
     std::string fault;
 
 private:
@@ -117,98 +229,201 @@ private:
     }
 
     const std::string &bytes;
-    size_t at = 0;
+    size_t at;
 };
 
-bool decode(reader &in, replay_record &r)
+std::string decimal(uint64_t value)
 {
-    uint64_t value;
-    if (!in.fixed(value, 2))
-        return false;
-    if (value != REPLAY_FORMAT_VERSION)
-        return in.fail("recorded in format version " + std::to_string(value) + ", this game reads version " +
-                       std::to_string(REPLAY_FORMAT_VERSION));
+    return std::to_string(value);
+}
 
-    if (!in.fixed(value, 1))
-        return false;
-    if (value > REPLAY_VERSION_MAX)
-        return in.fail("an impossible length of the game version (" + std::to_string(value) + " bytes)");
-    if (!in.text(r.game_version, value))
-        return false;
-    if (!in.fixed(value, 4))
-        return false;
-    r.start_seed = static_cast<uint32_t>(value);
-
-    for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
-        if (!in.fixed(value, 1))
+bool read_header(reader &in, replay_record &r)
+{
+    bool seen_game = false, seen_datafile = false, seen_calls = false, seen_seed = false;
+    for (;;) {
+        uint64_t length;
+        if (!in.fixed(length, 1))
             return false;
-        r.slot_present[slot] = value != REPLAY_NO_SLOT;
-        r.slot_bytes[slot].clear();
-        if (!r.slot_present[slot])
-            continue;
-        if (value > REPLAY_SLOT_BYTES)
-            return in.fail("an impossible length of slot " + std::to_string(slot + 1) + " (" + std::to_string(value) +
-                           " bytes)");
-        if (!in.text(r.slot_bytes[slot], value))
+        if (length == 0)
+            break;
+        std::string name, value;
+        if (length > FIELD_NAME_MAX)
+            return in.fail("an impossible length of a field name (" + decimal(length) + " bytes)");
+        if (!in.text(name, length) || !in.fixed(length, 1))
             return false;
+        if (length > FIELD_VALUE_MAX)
+            return in.fail("an impossible length of the field " + name + " (" + decimal(length) + " bytes)");
+        if (!in.text(value, length))
+            return false;
+        uint64_t number = 0;
+        for (size_t i = 0; i < value.size() && i < 8; i++)
+            number |= static_cast<uint64_t>(static_cast<uint8_t>(value[i])) << (8 * i);
+        auto once = [&](bool &seen) {
+            if (seen)
+                return in.fail("the field " + name + " twice");
+            seen = true;
+            return true;
+        };
+        auto size_is = [&](size_t size) {
+            return value.size() == size || in.fail("an impossible length of the field " + name + " (" +
+                                                   decimal(value.size()) + " bytes)");
+        };
+        int slot = -1;
+        for (int s = 0; s < REPLAY_SLOTS; s++)
+            if (name == slot_field(s))
+                slot = s;
+        if (name == "game") {
+            if (!once(seen_game))
+                return false;
+            if (value.size() > REPLAY_VERSION_MAX)
+                return in.fail("an impossible length of the game version (" + decimal(value.size()) + " bytes)");
+            r.game_version = value;
+        } else if (name == "datafile") {
+            if (!once(seen_datafile) || !size_is(8))
+                return false;
+            r.datafile_digest = number;
+        } else if (name == "calls") {
+            if (!once(seen_calls) || !size_is(4))
+                return false;
+            r.calls_layout = static_cast<uint32_t>(number);
+        } else if (name == "seed") {
+            if (!once(seen_seed) || !size_is(4))
+                return false;
+            r.start_seed = static_cast<uint32_t>(number);
+        } else if (slot >= 0) {
+            if (r.slot_present[slot])
+                return in.fail("the field " + name + " twice");
+            if (value.size() > REPLAY_SLOT_BYTES)
+                return in.fail("an impossible length of slot " + decimal(slot + 1) + " (" + decimal(value.size()) +
+                               " bytes)");
+            r.slot_present[slot] = true;
+            r.slot_bytes[slot] = value;
+        } else {
+            return in.fail("a field this game does not know (" + name + ")");
+        }
     }
+    for (auto [seen, name] : {std::pair<bool, const char *>{seen_game, "game"}, {seen_datafile, "datafile"},
+                              {seen_calls, "calls"}, {seen_seed, "seed"}})
+        if (!seen)
+            return in.fail(std::string("no field ") + name + " in the header");
+    return true;
+}
 
-    uint64_t count;
-    if (!in.count(count, "seeds"))
-        return false;
-    for (uint64_t i = 0; i < count; i++) {
-        if (!in.fixed(value, 4))
-            return false;
-        r.seeds.push_back(static_cast<uint32_t>(value));
+// How far the entries had come at the last second: a file cut short is read up to there.
+struct entries_kept {
+    size_t seeds = 0, ticks = 0, runs = 0;
+    uint64_t polls_of_last_run = 0;
+};
+
+bool read_entries(reader &in, replay_record &r)
+{
+    uint64_t polls = 0;            // polls read so far
+    uint64_t polls_at_second = 0;  // of which before the last second
+    uint64_t tick_poll = 0;        // the poll of the last tick read
+    entries_kept kept;
+    for (;;) {
+        uint64_t tag;
+        if (!in.fixed(tag, 1))
+            break;
+        uint64_t value;
+        if (tag == TAG_INPUT) {
+            replay_input_run run;
+            if (!in.fixed(value, 2) || !in.number(run.polls))
+                break;
+            run.input = static_cast<uint16_t>(value);
+            if (value >> REPLAY_INPUT_BITS)
+                return in.fail("an input that no controls make (" + decimal(value) + ")");
+            if (run.polls == 0 || run.polls > REPLAY_SECOND_POLLS)
+                return in.fail("an impossible length of an input run (" + decimal(run.polls) + " polls)");
+            polls += run.polls;
+            if (polls - polls_at_second > REPLAY_SECOND_POLLS)
+                return in.fail("more polls than a second of play holds (" + decimal(polls - polls_at_second) + ")");
+            if (!r.inputs.empty() && r.inputs.back().input == run.input)
+                r.inputs.back().polls += run.polls;
+            else
+                r.inputs.push_back(run);
+        } else if (tag == TAG_SEED) {
+            if (!in.fixed(value, 4))
+                break;
+            if (r.seeds.size() >= REPLAY_MAX_SECONDS)
+                return in.fail("more seeds than a day of play draws");
+            r.seeds.push_back(static_cast<uint32_t>(value));
+        } else if (tag == TAG_TICK) {
+            uint64_t polls_on;
+            replay_position tick;
+            if (!in.number(polls_on) || !in.number(tick.call))
+                break;
+            if (polls_on > REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS)
+                return in.fail("an energy tick " + decimal(polls_on) + " polls after the one before");
+            tick.poll = tick_poll + polls_on;
+            if (!r.ticks.empty() && tick < r.ticks.back())
+                return in.fail("energy ticks out of order");
+            if (!r.seconds.empty() && tick < r.seconds.back().at)
+                return in.fail("an energy tick before the second it follows");
+            if (r.ticks.size() >= REPLAY_MAX_SECONDS)
+                return in.fail("more energy ticks than a day of play holds");
+            tick_poll = tick.poll;
+            r.ticks.push_back(tick);
+        } else if (tag == TAG_SECOND) {
+            replay_second second;
+            if (!in.number(second.at.call) || !in.fixed(second.digest, 8))
+                break;
+            second.at.poll = second.at.call == 0 ? polls + 1 : polls;
+            if (!r.seconds.empty() && !(r.seconds.back().at < second.at))
+                return in.fail("a second of play that does not come after the one before");
+            if (!r.ticks.empty() && !(r.ticks.back() < second.at))
+                return in.fail("an energy tick after the second it comes before");
+            if (r.seconds.size() >= REPLAY_MAX_SECONDS)
+                return in.fail("more than a day of play");
+            r.seconds.push_back(second);
+            polls_at_second = polls;
+            kept = {r.seeds.size(), r.ticks.size(), r.inputs.size(), r.inputs.empty() ? 0 : r.inputs.back().polls};
+        } else if (tag == TAG_END) {
+            if (!in.fixed(value, 1))
+                break;
+            if (value > static_cast<uint64_t>(replay_ending::LEFT))
+                return in.fail("an ending that is none (" + decimal(value) + ")");
+            r.ending = static_cast<replay_ending>(value);
+            uint64_t played, length;
+            if (!in.number(r.end.call) || !in.number(r.frames) || !in.fixed(played, 1) || !in.fixed(length, 1))
+                break;
+            r.end.poll = r.end.call == 0 ? polls + 1 : polls;
+            if (r.frames > (r.seconds.size() + 1) * REPLAY_SECOND_FRAMES)
+                return in.fail("more frames (" + decimal(r.frames) + ") than its seconds of play hold");
+            if (played > (REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL))
+                return in.fail("an impossible account of what was played (" + decimal(played) + ")");
+            r.played = static_cast<uint8_t>(played);
+            if (length > REPLAY_RESULT_MAX)
+                return in.fail("an impossible length of the result (" + decimal(length) + " bytes)");
+            if (!in.text(r.result, length) || !in.fixed(r.digest, 8))
+                break;
+            if (!r.seconds.empty() && r.end < r.seconds.back().at)
+                return in.fail("an end before its last second of play");
+            if (!r.ticks.empty() && r.end < r.ticks.back())
+                return in.fail("an energy tick after the end");
+            if (in.left() > 0)
+                return in.fail("bytes after the end (" + decimal(in.left()) + ")");
+            return true;
+        } else {
+            return in.fail("an entry that is none (" + decimal(tag) + ")");
+        }
     }
-
-    if (!in.count(count, "energy ticks"))
+    // The file stops before its end: the run was cut short. What came
+    // before its last second is a run of its own; without one there is nothing.
+    if (!in.cut() || r.seconds.empty())
         return false;
-    replay_position tick;
-    for (uint64_t i = 0; i < count; i++) {
-        uint64_t polls_on;
-        if (!in.number(polls_on) || !in.number(tick.call))
-            return false;
-        if (polls_on > UINT32_MAX)
-            return in.fail("an energy tick " + std::to_string(polls_on) + " polls after the one before");
-        tick.poll += polls_on;
-        if (!r.ticks.empty() && tick < r.ticks.back())
-            return in.fail("energy ticks out of order");
-        r.ticks.push_back(tick);
-    }
-
-    if (!in.count(count, "input runs"))
-        return false;
-    uint64_t polls = 0;
-    for (uint64_t i = 0; i < count; i++) {
-        replay_input_run run;
-        if (!in.fixed(value, 2) || !in.number(run.polls))
-            return false;
-        run.input = static_cast<uint16_t>(value);
-        if (value >> REPLAY_INPUT_BITS)
-            return in.fail("an input that no controls make (" + std::to_string(value) + ")");
-        if (run.polls == 0 || run.polls > UINT32_MAX)
-            return in.fail("an impossible length of an input run (" + std::to_string(run.polls) + " polls)");
-        polls += run.polls;
-        r.inputs.push_back(run);
-    }
-
-    if (!in.fixed(value, 1))
-        return false;
-    if (value > static_cast<uint64_t>(replay_ending::LEFT))
-        return in.fail("an ending that is none (" + std::to_string(value) + ")");
-    r.ending = static_cast<replay_ending>(value);
-    if (!in.number(r.end.poll) || !in.number(r.end.call))
-        return false;
-    if (r.end.poll != polls)
-        return in.fail("an end at poll " + std::to_string(r.end.poll) + " of a run of " + std::to_string(polls) +
-                       " polls");
-    if (!r.ticks.empty() && r.end < r.ticks.back())
-        return in.fail("an energy tick after the end");
-    if (!in.fixed(r.digest, 8))
-        return false;
-    if (in.left() > 0)
-        return in.fail("bytes after the digest (" + std::to_string(in.left()) + ")");
+    r.seeds.resize(kept.seeds);
+    r.ticks.resize(kept.ticks);
+    r.inputs.resize(kept.runs);
+    if (kept.runs > 0)
+        r.inputs.back().polls = kept.polls_of_last_run;
+    r.ending = replay_ending::CUT;
+    r.frames = 0;
+    r.played = 0;
+    r.result.clear();
+    r.end = r.seconds.back().at;
+    r.digest = r.seconds.back().digest;
+    in.fault.clear();
     return true;
 }
 
@@ -216,40 +431,12 @@ bool decode(reader &in, replay_record &r)
 
 std::string encode_replay(const replay_record &r)
 {
-    std::string out(REPLAY_MAGIC, sizeof REPLAY_MAGIC);
-    put_bytes(out, REPLAY_FORMAT_VERSION, 2);
-    std::string version = r.game_version.substr(0, REPLAY_VERSION_MAX);
-    put_bytes(out, version.size(), 1);
-    out += version;
-    put_bytes(out, r.start_seed, 4);
-    for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
-        if (!r.slot_present[slot]) {
-            put_bytes(out, REPLAY_NO_SLOT, 1);
-            continue;
-        }
-        std::string bytes = r.slot_bytes[slot].substr(0, REPLAY_SLOT_BYTES);
-        put_bytes(out, bytes.size(), 1);
-        out += bytes;
-    }
-    put_number(out, r.seeds.size());
-    for (uint32_t seed : r.seeds)
-        put_bytes(out, seed, 4);
-    put_number(out, r.ticks.size());
-    uint64_t poll = 0;
-    for (const replay_position &tick : r.ticks) {
-        put_number(out, tick.poll - poll);
-        put_number(out, tick.call);
-        poll = tick.poll;
-    }
-    put_number(out, r.inputs.size());
-    for (const replay_input_run &run : r.inputs) {
-        put_bytes(out, run.input, 2);
-        put_number(out, run.polls);
-    }
-    put_bytes(out, static_cast<uint8_t>(r.ending), 1);
-    put_number(out, r.end.poll);
-    put_number(out, r.end.call);
-    put_bytes(out, r.digest, 8);
+    replay_writer writer;
+    std::string out = writer.header(r);
+    for (size_t i = 0; i < r.seconds.size(); i++)
+        out += writer.second(r, i);
+    if (r.ending != replay_ending::CUT)
+        out += writer.end(r);
     return out;
 }
 
@@ -266,9 +453,16 @@ bool decode_replay(const std::string &bytes, replay_record &record, std::string 
         fault = bytes.empty() ? "empty" : "cut short";
         return false;
     }
-    const std::string body = bytes.substr(sizeof REPLAY_MAGIC);
-    reader in(body);
-    if (decode(in, record))
+    if (bytes.size() > REPLAY_MAX_BYTES) {
+        fault = "larger than a day of play (" + decimal(bytes.size()) + " bytes)";
+        return false;
+    }
+    reader in(bytes, sizeof REPLAY_MAGIC);
+    uint64_t version;
+    if (in.fixed(version, 2) && version != REPLAY_FORMAT_VERSION)
+        in.fail("recorded in format version " + decimal(version) + ", this game reads version " +
+                decimal(REPLAY_FORMAT_VERSION));
+    if (in.fault.empty() && read_header(in, record) && read_entries(in, record))
         return true;
     fault = in.fault;
     record = replay_record{};
@@ -302,4 +496,14 @@ bool parse_digest(const std::string &text, uint64_t &digest)
         digest = digest << 4 | static_cast<uint64_t>(v);
     }
     return true;
+}
+
+uint64_t bytes_digest(const std::string &bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : bytes) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }

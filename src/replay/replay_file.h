@@ -1,20 +1,39 @@
 #pragma once
-// A recorded run: what it starts from (the game's version, the random seed,
-// the slot files) and everything the game was told while it ran (the pad,
-// the buttons and the duel's weapon keys at every poll, the seeds drawn, the
-// duel's energy ticks and where the run was left), with a digest of the state
-// it ended in. Held in memory as a replay_record, stored as a small binary
-// file, all numbers little-endian:
+// A recorded run: what it starts from (the game's version and datafile, the
+// random seed, the slot files) and everything the game was told while it ran
+// (the pad, the buttons and the duel's weapon keys at every poll, the seeds
+// drawn, the duel's energy ticks), a digest of the game's state every second
+// of play, and how and where the run ended. Held in memory as a
+// replay_record, stored as a small binary file that is written as the run
+// goes, all numbers little-endian:
 //
 //   magic "VELTRPLY", format version (2 bytes)
-//   game version: length (1 byte, at most 32) and its characters
-//   start seed (4 bytes)
-//   five slot files: length (1 byte, 0..18, 255 when there was no file) and the bytes
-//   seeds drawn: count, then 4 bytes each
-//   energy ticks: count, then for each the polls since the tick before and the call after that poll
-//   pad and buttons: count of runs, then for each the input (2 bytes) and how many polls in a row held it
-//   the end: 0 when the game ended by itself, 1 when it was left; its poll and call
-//   digest (8 bytes), and nothing after it
+//   the header: fields, each a name (length byte 1..16 and its characters)
+//     and a value (length byte 0..64 and its bytes), ended by a length byte 0:
+//       "game"      the game's version (at most 32 characters)
+//       "datafile"  digest of veltrano.dat (8 bytes)
+//       "calls"     the calls layout the ticks and the end are placed by (4 bytes)
+//       "seed"      the start seed (4 bytes)
+//       "slot1" .. "slot5"  the first bytes of each slot file there was (0..18)
+//     A reader refuses a name it does not know; a later game adds fields
+//     (who sat in the second seat) without another format.
+//   then entries, each a tag byte and its fields, in the order they happened:
+//       'i' input run: the input (2 bytes), how many polls in a row held it
+//       's' seed drawn (4 bytes)
+//       't' energy tick: the polls since the tick before, the call after that poll
+//       'c' a second of play: its call (see below) and the digest of the state there (8 bytes)
+//       'e' the end: 0 when the game ended by itself, 1 when it was left; its
+//           call; the frames presented; what was played (bits: 1 campaign,
+//           2 duel); the result line (length byte, at most 100 characters);
+//           the digest of the state it ended in (8 bytes). Nothing follows it.
+//   A second of play is due after 60 frames or 200 polls since the one
+//   before, and taken at the start of the game's next call. The input runs
+//   written before it are those of the polls made before that call, so its
+//   poll and the end's need not be written: a call numbered 0 is a poll, the
+//   one after the polls so far.
+//
+// A file without its end was cut short (the game was killed): it is read up
+// to its last second, with the ending CUT there.
 //
 // Counts, polls and calls are unsigned LEB128 numbers (7 bits a byte, low bits first).
 
@@ -25,17 +44,34 @@
 // The first eight bytes of every recording.
 constexpr char REPLAY_MAGIC[8] = {'V', 'E', 'L', 'T', 'R', 'P', 'L', 'Y'};
 // The layout above; a reader takes only its own.
-constexpr uint16_t REPLAY_FORMAT_VERSION = 1;
+constexpr uint16_t REPLAY_FORMAT_VERSION = 2;
+// How the game's calls to the back end are counted: an energy tick and the
+// end of a run left in the middle are placed by the call they came at. A
+// call the game makes more or less (a sound added to the duel) moves them,
+// so a recording is replayed only by a game of its own calls layout. The
+// test replay_calls.the_game_calls_as_its_layout_says holds the count of a
+// scripted run; whoever changes the game's calls raises this with it.
+constexpr uint32_t REPLAY_CALLS_LAYOUT = 1;
 // The most characters of the game version a recording carries.
 constexpr int REPLAY_VERSION_MAX = 32;
 // Slot files slot1.dat .. slot5.dat.
 constexpr int REPLAY_SLOTS = 5;
 // The game never reads more of a slot file than this; a recording keeps no more.
 constexpr int REPLAY_SLOT_BYTES = 18;
-// A slot length byte saying there was no such file.
-constexpr uint8_t REPLAY_NO_SLOT = 255;
-// No list of a recording (seeds, ticks, input runs) is longer than this.
-constexpr uint64_t REPLAY_MAX_ENTRIES = 1u << 28;
+// A second of play: this many frames, or this many polls (the game's
+// quickest waits poll every 5 milliseconds), whichever comes first.
+constexpr int REPLAY_SECOND_FRAMES = 60;
+constexpr int REPLAY_SECOND_POLLS = 200;
+// No recording holds more than a day of play.
+constexpr uint64_t REPLAY_MAX_SECONDS = 24 * 60 * 60;
+// Nor is a file of a day's play larger than this (it takes a few megabytes).
+constexpr uint64_t REPLAY_MAX_BYTES = 16u << 20;
+// The most characters of the result line a recording keeps.
+constexpr int REPLAY_RESULT_MAX = 100;
+
+// What a run played, as the end keeps it.
+constexpr uint8_t REPLAY_PLAYED_CAMPAIGN = 1;
+constexpr uint8_t REPLAY_PLAYED_DUEL = 2;
 
 // The input of one poll: the handheld's controls in the low 11 bits (the
 // control_bits of the headless back end), then the duel's four weapon keys.
@@ -52,6 +88,9 @@ struct replay_position {
 bool operator<(const replay_position &a, const replay_position &b);
 bool operator==(const replay_position &a, const replay_position &b);
 inline bool operator<=(const replay_position &a, const replay_position &b) { return !(b < a); }
+// The polls whose input is known when the call at `p` begins (a poll's own
+// input comes during it).
+inline uint64_t polls_before(const replay_position &p) { return p.call == 0 && p.poll > 0 ? p.poll - 1 : p.poll; }
 
 // The same input at this many polls in a row.
 struct replay_input_run {
@@ -59,22 +98,35 @@ struct replay_input_run {
     uint64_t polls = 0;   // at least 1
 };
 
+// A second of play: where it was taken and what the game's state was.
+struct replay_second {
+    replay_position at;    // the call it was taken at the start of
+    uint64_t digest = 0;   // of the state there (summarise_run)
+};
+
 enum class replay_ending : uint8_t {
     FINISHED = 0,   // the game ended by itself ("Ende")
     LEFT = 1,       // the window was closed or a signal came: the run was left at that call
+    CUT = 2,        // the file stops before its end (in memory only): the run goes as far as its last second
 };
 
 struct replay_record {
     std::string game_version;                   // the version of the game that recorded it
+    uint64_t datafile_digest = 0;               // of the veltrano.dat it played with
+    uint32_t calls_layout = REPLAY_CALLS_LAYOUT; // how that game counted its calls
     uint32_t start_seed = 0;                    // the random seed before the game drew its first
     bool slot_present[REPLAY_SLOTS] = {};       // slotN.dat existed when the run began
     std::string slot_bytes[REPLAY_SLOTS];       // its first bytes (at most REPLAY_SLOT_BYTES)
     std::vector<uint32_t> seeds;                // every seed the game drew, in order
     std::vector<replay_position> ticks;         // every energy tick, where it ran, in order
     std::vector<replay_input_run> inputs;       // the input of every poll, run-length coded
+    std::vector<replay_second> seconds;         // the state every second of play, in order
     replay_ending ending = replay_ending::FINISHED;
-    replay_position end;                        // the call the run ended at
-    uint64_t digest = 0;                        // of the state the run ended in
+    replay_position end;                        // the call the run ended at (CUT: its last second's)
+    uint64_t frames = 0;                        // frames presented in all (not known when CUT)
+    uint8_t played = 0;                         // REPLAY_PLAYED_* bits (not known when CUT)
+    std::string result;                         // the run's summary line, without its digest
+    uint64_t digest = 0;                        // of the state the run ended in (CUT: its last second's)
 
     // Polls the run made in all.
     uint64_t total_polls() const;
@@ -82,7 +134,31 @@ struct replay_record {
     void add_poll(uint16_t input);
 };
 
-// The bytes of a recording.
+// Writes a recording out piece by piece as it grows: the header, at each new
+// second what came before it and the second itself, and at last the end.
+// The pieces put together are encode_replay's bytes.
+class replay_writer {
+public:
+    std::string header(const replay_record &record);
+    // Everything not yet written that came before `record.seconds[index]`, and that second.
+    std::string second(const replay_record &record, size_t index);
+    // Everything not yet written, and the end.
+    std::string end(const replay_record &record);
+
+private:
+    // The seeds not yet written, the ticks before `before` and the input of the first `polls` polls.
+    void entries_up_to(std::string &out, const replay_record &record, const replay_position *before,
+                       uint64_t polls);
+
+    size_t seeds_written = 0;     // seeds already out
+    size_t ticks_written = 0;     // ticks already out
+    size_t next_run = 0;          // the input run the next entry comes from
+    uint64_t used_of_run = 0;     // polls of it already out
+    uint64_t polls_written = 0;   // polls whose input is out
+    uint64_t last_tick_poll = 0;  // the poll of the last tick out
+};
+
+// The bytes of a recording (without its end when `record.ending` is CUT).
 std::string encode_replay(const replay_record &record);
 // Reads a recording. False, with `fault` saying what is wrong in a few words
 // ("cut short", "not a Veltrano recording", ...), when the bytes are not one.
@@ -91,3 +167,6 @@ bool decode_replay(const std::string &bytes, replay_record &record, std::string 
 // The digest as 16 hexadecimal digits, and back (false when `text` is not that).
 std::string digest_text(uint64_t digest);
 bool parse_digest(const std::string &text, uint64_t &digest);
+
+// 64-bit FNV-1a of some bytes (the datafile's digest).
+uint64_t bytes_digest(const std::string &bytes);

@@ -1,14 +1,18 @@
 #include "replay/replay_run.h"
 
 #include "config/data_paths.h"
+#include "platform/desktop_signals.h"
 #include "platform/headless.h"
 #include "replay/replay.h"
 #include "replay/run_digest.h"
 #include "shell/startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most virtual time a headless replay may take for each second of play
+// the recording holds (a second takes about one; the loading screen's rests, five).
+constexpr uint64_t REPLAY_SECOND_TIME_LIMIT_MS = 30000;
 
 std::string slot_name(int slot)
 {
@@ -60,17 +68,82 @@ bool write_slot_files(const replay_record &record)
     return true;
 }
 
-namespace {
-
-bool read_file(const std::string &path, std::string &bytes)
+bool file_digest(const std::string &path, uint64_t &digest)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     std::ostringstream all;
     all << in.rdbuf();
-    bytes = all.str();
-    return !in.bad();
+    if (in.bad())
+        return false;
+    digest = bytes_digest(all.str());
+    return true;
+}
+
+namespace {
+
+bool is_regular(const struct stat &info)
+{
+    return S_ISREG(info.st_mode);
+}
+
+// Reads a recording: a regular file whose first bytes are the magic, no
+// larger than a day of play. False with `fault` in a few words.
+bool read_recording(const std::string &path, std::string &bytes, std::string &fault)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        fault = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fault = "a folder, not a recording";
+        return false;
+    }
+    if (!is_regular(info)) {
+        fault = "not a regular file, so not a recording";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fault = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    // The magic first: whatever else the file is, it is not read whole.
+    bytes.assign(sizeof REPLAY_MAGIC, '\0');
+    in.read(&bytes[0], sizeof REPLAY_MAGIC);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    replay_record ignored;
+    if (bytes.size() < sizeof REPLAY_MAGIC) {
+        decode_replay(bytes, ignored, fault);
+        return false;
+    }
+    if (std::memcmp(bytes.data(), REPLAY_MAGIC, sizeof REPLAY_MAGIC) != 0) {
+        fault = "not a Veltrano recording";
+        return false;
+    }
+    // No more than a day of play is read, however large the file is or grows.
+    std::string rest(REPLAY_MAX_BYTES + 1 - sizeof REPLAY_MAGIC, '\0');
+    in.read(&rest[0], static_cast<std::streamsize>(rest.size()));
+    if (in.bad()) {
+        fault = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    rest.resize(static_cast<size_t>(in.gcount()));
+    bytes += rest;
+    return true;
+}
+
+// Reads and decodes a recording, saying what is wrong in one line.
+bool load_recording(const std::string &file, replay_record &record)
+{
+    std::string bytes, fault;
+    if (!read_recording(file, bytes, fault) || !decode_replay(bytes, record, fault)) {
+        std::fprintf(stderr, "veltrano: %s: %s\n", file.c_str(), fault.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string absolute(const std::string &path)
@@ -78,6 +151,28 @@ std::string absolute(const std::string &path)
     std::error_code ignored;
     fs::path full = fs::absolute(path, ignored);
     return full.empty() ? path : full.string();
+}
+
+// "1:05" for 65 seconds.
+std::string minutes(uint64_t seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                  static_cast<unsigned long long>(seconds % 60));
+    return text;
+}
+
+const char *signal_name(int sig)
+{
+    switch (sig) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    }
+    return "a signal";
 }
 
 // A folder of the replay's own for the log and the saves, removed afterwards.
@@ -109,102 +204,216 @@ private:
     std::string folder;
 };
 
+// The recording being made: streamed into a temporary file beside the one
+// asked for, which it replaces once the run has ended.
+class recording_file {
+public:
+    ~recording_file()
+    {
+        if (out)
+            std::fclose(out);
+        if (!temporary.empty())
+            std::remove(temporary.c_str());
+    }
+
+    // Makes the temporary file; false with `why` when it cannot be.
+    bool open(const std::string &target, std::string &why)
+    {
+        path = target;
+        std::string name = target + ".XXXXXX";
+        int fd = mkstemp(name.data());
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        temporary = name;
+        // mkstemp makes it for its owner alone; a recording is as open as any file the player makes.
+        mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0) {
+            // Nothing to do: the recording is only less widely readable.
+        }
+        out = fdopen(fd, "wb");
+        if (!out) {
+            why = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        return true;
+    }
+
+    // Appends bytes and pushes them to disk; a failure is kept for the end.
+    void write(const std::string &bytes)
+    {
+        if (!out || failed)
+            return;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0)
+            fail();
+    }
+
+    // The whole recording is written: it replaces the file asked for.
+    void keep()
+    {
+        if (!out || kept)
+            return;
+        if (!failed && fsync(fileno(out)) != 0)
+            fail();
+        if (std::fclose(out) != 0 && !failed)
+            fail();
+        out = nullptr;
+        if (!failed && std::rename(temporary.c_str(), path.c_str()) != 0)
+            fail();
+        if (!failed) {
+            temporary.clear();
+            kept = true;
+        }
+    }
+
+    bool ok() const { return !failed; }
+    bool was_kept() const { return kept; }
+    int error() const { return write_error; }
+
+private:
+    void fail()
+    {
+        failed = true;
+        write_error = errno;
+    }
+
+    std::string path;        // the file asked for
+    std::string temporary;   // the file being written, removed unless kept
+    std::FILE *out = nullptr;
+    bool failed = false;
+    bool kept = false;
+    int write_error = 0;
+};
+
 } // namespace
 
 int record_run(const std::string &file)
 {
     // The file is named from where the program was started, before an
-    // installed game moves into its per-user folder; it is made at once, so
-    // that a run that cannot be kept is not played first.
+    // installed game moves into its per-user folder; its temporary file is
+    // made at once, so that a run that cannot be kept is not played first.
     const std::string path = absolute(file);
-    std::FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(errno));
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !is_regular(info)) {
+        std::fprintf(stderr, "veltrano: %s: not a regular file, so no recording is written there\n", file.c_str());
         return 1;
     }
-    if (!desktop_choose_folders()) {
-        std::fclose(out);
+    recording_file out;
+    std::string why;
+    if (!out.open(path, why)) {
+        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), why.c_str());
         return 1;
     }
+    if (!desktop_choose_folders())
+        return 1;
 
     recording_backend recorder(*desktop_backend(), clock_seed());
     recorder.record.game_version = VELTRANO_GAME_VERSION;
+    file_digest(desktop_data_path("veltrano.dat"), recorder.record.datafile_digest);
     take_slot_files(recorder.record);
+    recorder.stream = [&](const std::string &bytes) { out.write(bytes); };
+    recorder.write_header();
+    if (!out.ok()) {
+        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(out.error()));
+        return 1;
+    }
     forget_run();
     recorder.after_poll = observe_run;
-    // The recording is written as the library stops, before the game hands
-    // over to a launcher (which would replace the process).
+    // The recording is closed as the library stops, and kept as the game
+    // hands over to the launcher (which would replace the process); a
+    // start-up that failed stops the library but runs no launcher.
     run_summary summary;
-    bool summarised = false, written = false;
-    int write_error = 0;
+    bool summarised = false;
     auto finish = [&] {
         if (summarised)
             return;
         summary = summarise_run(recorder.frames(), recorder.where().poll);
-        recorder.finish(summary.digest);
+        recorder.finish(summary);
         summarised = true;
-        std::string bytes = encode_replay(recorder.record);
-        written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        written = std::fclose(out) == 0 && written;
-        write_error = errno;
     };
     recorder.before_stop = finish;
+    recorder.before_launcher = [&] {
+        finish();
+        out.keep();
+    };
     platform_select(&recorder);
     int status = veltrano_main();
-    finish();
     platform_select(nullptr);
-    if (status != 0) {
-        // Start-up failed and said why: there is no run to keep.
-        std::remove(path.c_str());
-        return status;
-    }
-    if (!written) {
-        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(write_error));
+    if (status != 0)
+        return status;   // start-up failed and said why: there is no run to keep
+    finish();
+    out.keep();
+    if (!out.was_kept()) {
+        std::fprintf(stderr, "veltrano: %s: cannot be written: %s\n", file.c_str(), std::strerror(out.error()));
         return 1;
     }
     std::printf("recorded %s: %s\n", file.c_str(), summary.line().c_str());
     return 0;
 }
 
-int replay_run(const std::string &file, bool fast, const std::string &check_digest)
+int replay_run(const replay_request &request)
 {
+    const std::string &file = request.file;
     uint64_t wanted = 0;
-    if (!check_digest.empty() && !parse_digest(check_digest, wanted)) {
+    if (!request.check.empty() && !parse_digest(request.check, wanted)) {
         std::fprintf(stderr, "veltrano: --check takes a digest of 16 hexadecimal digits, not \"%s\"\n",
-                     check_digest.c_str());
-        return 1;
-    }
-    std::string bytes;
-    if (!read_file(file, bytes)) {
-        std::fprintf(stderr, "veltrano: %s: cannot be read: %s\n", file.c_str(), std::strerror(errno));
+                     request.check.c_str());
         return 1;
     }
     replay_record record;
-    std::string fault;
-    if (!decode_replay(bytes, record, fault)) {
-        std::fprintf(stderr, "veltrano: %s: %s\n", file.c_str(), fault.c_str());
+    if (!load_recording(file, record))
+        return 1;
+    if (record.calls_layout != REPLAY_CALLS_LAYOUT) {
+        std::fprintf(stderr,
+                     "veltrano: %s: recorded by a game that counts its calls in layout %u, this one counts them in "
+                     "layout %u: it cannot be replayed\n",
+                     file.c_str(), static_cast<unsigned>(record.calls_layout), static_cast<unsigned>(REPLAY_CALLS_LAYOUT));
+        return 1;
+    }
+    if (!request.force && record.game_version != VELTRANO_GAME_VERSION) {
+        std::fprintf(stderr, "veltrano: %s: recorded by veltrano %s, this is veltrano %s (--force plays it all the same)\n",
+                     file.c_str(), record.game_version.c_str(), VELTRANO_GAME_VERSION);
         return 1;
     }
 
     if (!desktop_choose_folders())
         return 1;
     desktop_pin_data_folder();
+    uint64_t datafile = 0;
+    if (!request.force && file_digest(desktop_data_path("veltrano.dat"), datafile) &&
+        datafile != record.datafile_digest) {
+        std::fprintf(stderr, "veltrano: %s: recorded with another veltrano.dat (--force plays it all the same)\n",
+                     file.c_str());
+        return 1;
+    }
     replay_folder folder;
     if (!folder.enter() || !write_slot_files(record)) {
         std::fprintf(stderr, "veltrano: no temporary folder for the replay's saves: %s\n", std::strerror(errno));
         return 1;
     }
 
-    // Headless: a script that never runs out (the recording ends the run) and no log kept.
-    // (Made only for a fast replay: its watch ends a process that calls it for seconds.)
+    // Headless: a script that never runs out (the recording ends the run), no
+    // log kept, and no more virtual time than the recording's seconds of
+    // play could take. (Made only for a fast replay: its watch ends a process
+    // that calls it for seconds.)
     std::unique_ptr<headless_platform> headless;
-    if (fast) {
+    if (request.fast) {
         input_script endless;
         endless.idle(INT_MAX);
         headless = std::make_unique<headless_platform>(endless);
         headless->keep_event_log = false;
+        const uint64_t seconds = record.seconds.size() + 2;
+        headless->time_limit_ms = static_cast<long>(
+            std::min<uint64_t>(seconds, REPLAY_MAX_SECONDS) * REPLAY_SECOND_TIME_LIMIT_MS);
+        // A signal ends the replay as a closed window would.
+        note_leave_signals();
     }
-    replaying_backend replayer(fast ? static_cast<platform_backend &>(*headless) : *desktop_backend(), record);
+    replaying_backend replayer(request.fast ? static_cast<platform_backend &>(*headless) : *desktop_backend(), record);
+    if (request.fast)
+        replayer.stop_asked = leave_signal_received;
     forget_run();
     replayer.after_poll = observe_run;
     run_summary summary;
@@ -229,17 +438,40 @@ int replay_run(const std::string &file, bool fast, const std::string &check_dige
     platform_select(nullptr);
     if (status != 0)
         return status;
+    if (int sig = leave_signal_number()) {
+        std::fprintf(stderr, "veltrano: %s: the replay was stopped by %s in second %zu of %zu\n", file.c_str(),
+                     signal_name(sig), replayer.seconds(), record.seconds.size());
+        return 128 + sig;
+    }
 
     // A replay the player stopped says only that; any other end is compared.
     const bool stopped = replayer.stopped_early();
-    const bool matched = !stopped && replayer.reached_end() && summary.digest == record.digest;
-    const char *verdict = matched   ? "matches the recording"
-                          : stopped ? "left before the end of the recording"
-                                    : "differs from the recording";
+    size_t wrong = replayer.first_wrong_second();
+    if (!wrong && !stopped && replayer.reached_end() && replayer.seconds() < record.seconds.size())
+        wrong = replayer.seconds() + 1;
+    const bool cut = record.ending == replay_ending::CUT;
+    const bool reached = !stopped && !wrong && replayer.reached_end();
+    const bool matched = reached && (cut || summary.digest == record.digest);
+    const bool checked = request.check.empty() || summary.digest == wanted;
+    const char *verdict = stopped    ? "left before the end of the recording"
+                          : !matched ? "differs from the recording"
+                          : !checked ? "differs from the digest checked"
+                          : cut      ? "matches the recording up to where it was cut short"
+                                     : "matches the recording";
     std::printf("%s %s\n", summary.line().c_str(), verdict);
     std::fflush(stdout);
     int result = 0;
-    if (!stopped && !replayer.reached_end()) {
+    if (wrong) {
+        std::fprintf(stderr, "veltrano: %s: the replay goes its own way in second %zu (%s)\n", file.c_str(), wrong,
+                     minutes(wrong).c_str());
+        result = 1;
+    } else if (!stopped && !replayer.reached_end() && record.ending == replay_ending::LEFT &&
+               replayer.where().poll == record.end.poll) {
+        std::fprintf(stderr, "veltrano: %s: the recording says the run was left at call %llu after poll %llu, where "
+                     "the game ended by itself\n", file.c_str(), static_cast<unsigned long long>(record.end.call),
+                     static_cast<unsigned long long>(record.end.poll));
+        result = 1;
+    } else if (!stopped && !replayer.reached_end()) {
         std::fprintf(stderr, "veltrano: %s: the replay ends after %llu polls, the recording after %llu\n",
                      file.c_str(), static_cast<unsigned long long>(replayer.where().poll),
                      static_cast<unsigned long long>(record.end.poll));
@@ -249,10 +481,54 @@ int replay_run(const std::string &file, bool fast, const std::string &check_dige
                      digest_text(summary.digest).c_str(), digest_text(record.digest).c_str());
         result = 1;
     }
-    if (!check_digest.empty() && summary.digest != wanted) {
+    if (!checked) {
         std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, not %s\n", file.c_str(),
                      digest_text(summary.digest).c_str(), digest_text(wanted).c_str());
         result = 1;
     }
+    if (matched && cut) {
+        std::fprintf(stderr, "veltrano: %s: the recording was cut short after second %zu (%s): the run that made it "
+                     "did not end\n", file.c_str(), record.seconds.size(), minutes(record.seconds.size()).c_str());
+        result = 1;
+    }
     return result;
+}
+
+int replay_info(const std::string &file)
+{
+    replay_record record;
+    if (!load_recording(file, record))
+        return 1;
+    const bool cut = record.ending == replay_ending::CUT;
+    const bool campaign = record.played & REPLAY_PLAYED_CAMPAIGN, duel = record.played & REPLAY_PLAYED_DUEL;
+    const char *played = cut                 ? "not known (cut short)"
+                         : campaign && duel ? "campaign and duel"
+                         : campaign         ? "campaign"
+                         : duel             ? "duel"
+                                            : "the menus only";
+    std::string slots;
+    for (int slot = 0; slot < REPLAY_SLOTS; slot++)
+        if (record.slot_present[slot])
+            slots += (slots.empty() ? "" : " ") + slot_name(slot + 1);
+    const char *ending = cut                                       ? "cut short: the run that made it did not end"
+                         : record.ending == replay_ending::LEFT ? "left (window closed or a signal)"
+                                                                 : "by itself (\"Ende\")";
+    std::printf("%s: a recording of veltrano %s (format %u, calls layout %u)\n", file.c_str(),
+                record.game_version.c_str(), static_cast<unsigned>(REPLAY_FORMAT_VERSION),
+                static_cast<unsigned>(record.calls_layout));
+    std::printf("played:  %s\n", played);
+    std::printf("length:  %s (%zu seconds of play, %llu polls", minutes(record.seconds.size()).c_str(),
+                record.seconds.size(), static_cast<unsigned long long>(record.total_polls()));
+    if (!cut)
+        std::printf(", %llu frames", static_cast<unsigned long long>(record.frames));
+    std::printf(")\n");
+    std::printf("seed:    %lu\n", static_cast<unsigned long>(record.start_seed));
+    std::printf("slots:   %s\n", slots.empty() ? "none" : slots.c_str());
+    std::printf("ended:   %s\n", ending);
+    if (cut)
+        std::printf("result:  not recorded; digest at second %zu %s\n", record.seconds.size(),
+                    digest_text(record.digest).c_str());
+    else
+        std::printf("result:  %s digest %s\n", record.result.c_str(), digest_text(record.digest).c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

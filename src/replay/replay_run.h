@@ -1,6 +1,7 @@
 #pragma once
 // The program as a recorder of the run it plays, or as the replay of one.
 
+#include <cstdint>
 #include <string>
 
 struct replay_record;
@@ -11,12 +12,29 @@ void take_slot_files(replay_record &record);
 // Writes the recording's slot files into the current folder.
 bool write_slot_files(const replay_record &record);
 
-// Plays as usual and records the run into `file`; at the end prints the
-// run's summary line. Returns the exit status.
+// The digest of a file's bytes (veltrano.dat); false when it cannot be read.
+bool file_digest(const std::string &path, uint64_t &digest);
+
+// Plays as usual and records the run into `file`: streamed into a temporary
+// file beside it, which replaces `file` once the run ended (a killed run
+// leaves the temporary file, cut short). At the end prints the run's summary
+// line. Returns the exit status.
 int record_run(const std::string &file);
 
-// Plays `file` back: in the window at the normal pace, or (`fast`) headless
-// as fast as it goes. Prints the summary line and whether it matched the
-// recording (and `check_digest`, when given). Exit status 1 for a bad file
-// or a mismatch, 0 when it matched.
-int replay_run(const std::string &file, bool fast, const std::string &check_digest);
+// What a replay is asked for.
+struct replay_request {
+    std::string file;    // the recording
+    bool fast = false;   // headless, as fast as it goes (else in the window at the normal pace)
+    std::string check;   // the digest the replay must end in ("" for none)
+    bool force = false;  // play a recording of another game version or datafile all the same
+};
+
+// Plays a recording back. Prints the summary line and whether it matched the
+// recording (and the digest checked), and the first second where it went its
+// own way. Exit status 1 for a bad file, a mismatch or a recording cut
+// short, 128 + the signal when a signal stopped it, 0 when it matched.
+int replay_run(const replay_request &request);
+
+// Prints what a recording holds without playing it: the game version, what
+// was played, its length, seed and recorded result. Exit status 1 for a bad file.
+int replay_info(const std::string &file);

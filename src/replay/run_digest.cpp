@@ -170,12 +170,16 @@ run_summary summarise_run(long frames, uint64_t polls)
     return s;
 }
 
-std::string run_summary::line() const
+std::string run_summary::result_line() const
 {
     char text[160];
-    std::snprintf(text, sizeof text, "frames %ld mission %d score %d health %s wins %d:%d digest %s", frames,
+    std::snprintf(text, sizeof text, "frames %ld mission %d score %d health %s wins %d:%d", frames,
                   static_cast<int>(mission), static_cast<int>(score),
-                  flew ? std::to_string(health).c_str() : "-", static_cast<int>(wins[0]), static_cast<int>(wins[1]),
-                  digest_text(digest).c_str());
+                  flew ? std::to_string(health).c_str() : "-", static_cast<int>(wins[0]), static_cast<int>(wins[1]));
     return text;
+}
+
+std::string run_summary::line() const
+{
+    return result_line() + " digest " + digest_text(digest);
 }

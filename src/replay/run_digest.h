@@ -17,6 +17,8 @@ struct run_summary {
 
     // "frames 1234 mission 1 score 150 health 40 wins 0:0 digest 0123456789abcdef"
     std::string line() const;
+    // The same without the digest: what a recording keeps as its result.
+    std::string result_line() const;
 };
 
 // Called after every poll of a recorded or replayed run: keeps the state of

@@ -10,9 +10,17 @@ int main(int argc, char **argv)
     int status = 0;
     if (!desktop_read_command_line(argc, argv, status))
         return status;
+    if (!desktop_options.replay_info.empty())
+        return replay_info(desktop_options.replay_info);
     desktop_use_player_settings();
-    if (!desktop_options.replay.empty())
-        return replay_run(desktop_options.replay, desktop_options.fast, desktop_options.check);
+    if (!desktop_options.replay.empty()) {
+        replay_request request;
+        request.file = desktop_options.replay;
+        request.fast = desktop_options.fast;
+        request.check = desktop_options.check;
+        request.force = desktop_options.force;
+        return replay_run(request);
+    }
     if (!desktop_options.record.empty())
         return record_run(desktop_options.record);
     if (!desktop_choose_folders())
