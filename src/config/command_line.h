@@ -15,6 +15,9 @@ struct command_options {
     std::string replay;       // --replay FILE: play the recorded run back
     bool fast = false;        // --fast: the replay headless, as fast as it goes
     std::string check;        // --check DIGEST: the digest the replay must end in
+    std::string scale_text;   // --scale's N as given, for the line that says it was capped
+    std::string config;       // --config FILE: this settings file instead of veltrano.cfg (made absolute)
+    bool print_settings = false;   // --print-settings: the settings and bindings in effect, then leave
 };
 
 // One option of the table.
@@ -44,7 +47,8 @@ command_outcome parse_command_line(int argc, const char *const *argv, command_op
                                    std::string &message);
 
 // The --help text: usage, options, the default controls in brief, and where
-// settings, saves and the log are kept (`places`, a few lines).
+// settings, saves and the log are kept (`places`, a few lines); no line of
+// its own is wider than 80 columns.
 std::string usage_text(const std::string &places);
 
 // "veltrano X.Y.Z".

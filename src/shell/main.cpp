@@ -10,6 +10,8 @@ int main(int argc, char **argv)
     int status = 0;
     if (!desktop_read_command_line(argc, argv, status))
         return status;
+    if (desktop_options.print_settings)
+        return desktop_print_settings();
     desktop_use_player_settings();
     if (!desktop_options.replay.empty())
         return replay_run(desktop_options.replay, desktop_options.fast, desktop_options.check);
