@@ -264,9 +264,9 @@ std::string usage_text(const std::string &places)
             "  pad: arrow keys      B: D, Space, Enter    X: S, Escape, Backspace\n"
             "  Y: W    A: A         R: R, Left Ctrl       L: L, Right Ctrl     pad click: Tab\n"
             "  Menus: B confirms, X goes back. Duel: the first player steers with the pad and\n"
-            "  fires with L; the second steers with B X Y A and fires with R; shield and laser\n"
-            "  on Delete and Right Shift (first player), 1 and 2 (second). B X Y A held\n"
-            "  together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
+            "  fires with L; the second steers with B X Y A and fires with R; shield and\n"
+            "  laser on Delete and Right Shift (first player), 1 and 2 (second). B X Y A\n"
+            "  held together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
             "\nFiles:\n";
     text += places;
     text += "\nThe manual tells all of it, the settings file and the key names too:\n"
