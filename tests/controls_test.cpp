@@ -86,6 +86,8 @@ TEST(key_names, the_usual_aliases_name_their_keys_and_are_listed)
         for (int k = 0; k < NAMED_KEY_COUNT; k++)
             EXPECT_NE(lowered(a.name), lowered(NAMED_KEYS[k].name)) << a.name << " is a key's own name too";
     }
+    // The manual names its own system: an empty .Os renders as the host's (a BSD manual).
+    EXPECT_NE(docs.find("\n.Os Veltrano\n"), std::string::npos);
 }
 
 TEST(controls, remapped_keys_press_their_handheld_buttons_and_the_old_ones_nothing)
