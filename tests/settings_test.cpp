@@ -252,6 +252,18 @@ TEST_F(settings_file, each_bad_line_is_one_warning_and_its_setting_keeps_the_def
     }
 }
 
+// A byte that is not UTF-8 in a value: the value is read with '?' in its place,
+// as the warnings say, and the byte cannot swallow the next line.
+TEST_F(settings_file, a_byte_that_is_not_utf8_in_a_value_is_read_as_a_question_mark)
+{
+    settings_reading got = read_text("[keys]\nb = K\xfc\nx = J\n");
+    ASSERT_EQ(got.warnings.size(), 2u) << all_warnings(got);
+    EXPECT_EQ(got.warnings[0], path + ":2: byte 0xfc is not UTF-8 and read as '?'; save the file as UTF-8");
+    EXPECT_EQ(got.warnings[1].rfind(path + ":2: unknown key name \"K?\" for b", 0), 0u) << got.warnings[1];
+    EXPECT_EQ(got.settings.controls.keys[CONTROL_B], default_controls().keys[CONTROL_B]);
+    EXPECT_EQ(got.settings.controls.keys[CONTROL_X], std::vector<int>{KEY_J});
+}
+
 TEST_F(settings_file, a_file_that_cannot_be_settings_is_one_warning_and_every_default)
 {
     struct row {
