@@ -311,21 +311,16 @@ public:
     // The player's volumes scale the game's own: the music's through the MIDI
     // volume, the effects' sample by sample (the software synth plays the
     // music on the same voices, so the digital volume would turn both down).
-    // At 0 nothing of that kind is played at all.
+    // At 0 either is silent.
     void set_volume(int digital, int midi) override { ::set_volume(digital, player_volume(midi, settings.music)); }
 
     void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
     {
-        if (settings.effects > 0)
-            ::play_sample(sample, player_volume(volume, settings.effects), pan, frequency, loop ? TRUE : FALSE);
+        ::play_sample(sample, player_volume(volume, settings.effects), pan, frequency, loop ? TRUE : FALSE);
     }
 
     void stop_sample(SAMPLE *sample) override { ::stop_sample(sample); }
-    void play_midi(MIDI *music, bool loop) override
-    {
-        if (settings.music > 0)
-            ::play_midi(music, loop ? TRUE : FALSE);
-    }
+    void play_midi(MIDI *music, bool loop) override { ::play_midi(music, loop ? TRUE : FALSE); }
     void stop_midi() override { ::stop_midi(); }
 
     void seed_random() override { std::srand(static_cast<unsigned>(std::time(nullptr))); }
