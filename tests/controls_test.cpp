@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,12 +41,53 @@ TEST(key_names, every_name_is_one_key_found_in_any_case_and_listed_in_the_readme
         EXPECT_NE(readme.str().find(std::string("`") + k.name + "`"), std::string::npos)
             << k.name << " is not in the README's list of key names";
     }
-    for (const char *unknown : {"", "Foo", "RightShift", "Right  Shift", "Shift", "Ctrl", "F13", "Pad", "K K"})
+    for (const char *unknown : {"", "Foo", "RightShift", "Right  Shift", "Shifts", "Ctrl Left", "F13", "Pad", "K K"}) {
         EXPECT_EQ(key_named(unknown), -1) << unknown;
+        EXPECT_TRUE(keys_named(unknown).empty()) << unknown;
+    }
     // Every default key has a name, so the default file can write it.
     for (int c = 0; c < CONTROL_COUNT; c++)
         for (int code : default_controls().keys[c])
             EXPECT_NE(key_name(code), nullptr) << control_name(c);
+}
+
+// The other names players type, in any case; Ctrl, Shift and Alt are both
+// keys of their pair. The README and the manual (which the package installs)
+// list every one.
+TEST(key_names, the_usual_aliases_name_their_keys_and_are_listed)
+{
+    std::string docs;
+    for (const char *file : {"/README.md", "/docs/veltrano.6"}) {
+        std::ifstream in(std::string(VELTRANO_SOURCE_DIR) + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        docs += text.str();
+    }
+    struct row {
+        const char *name;
+        std::vector<int> keys;
+    };
+    const row rows[] = {
+        {"Return", {KEY_ENTER}}, {"esc", {KEY_ESC}}, {"DEL", {KEY_DEL}}, {"Ins", {KEY_INSERT}},
+        {"PgUp", {KEY_PGUP}}, {"PgDn", {KEY_PGDN}}, {"pageup", {KEY_PGUP}}, {"PageDown", {KEY_PGDN}},
+        {"Ctrl", {KEY_LCONTROL, KEY_RCONTROL}}, {"control", {KEY_LCONTROL, KEY_RCONTROL}},
+        {"Shift", {KEY_LSHIFT, KEY_RSHIFT}}, {" ALT ", {KEY_ALT, KEY_ALTGR}}, {"Win", {KEY_LWIN, KEY_RWIN}},
+        {"Left Alt", {KEY_ALT}}, {"Right Alt", {KEY_ALTGR}}, {"AltGr", {KEY_ALTGR}},
+        {"Left Control", {KEY_LCONTROL}}, {"Right Control", {KEY_RCONTROL}}, {"Print Screen", {KEY_PRTSCR}},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(keys_named(r.name), r.keys) << r.name;
+    for (int i = 0; i < KEY_ALIAS_COUNT; i++) {
+        const key_alias &a = KEY_ALIASES[i];
+        EXPECT_FALSE(keys_named(a.name).empty()) << a.name;
+        EXPECT_EQ(key_named(a.name), a.other ? -1 : a.code) << a.name;
+        EXPECT_NE(docs.find(std::string("`") + a.name + "`"), std::string::npos) << a.name << " is not in the README";
+        EXPECT_NE(docs.find(std::string("Cm ") + a.name), std::string::npos) << a.name << " is not in the manual";
+        for (int k = 0; k < NAMED_KEY_COUNT; k++)
+            EXPECT_NE(lowered(a.name), lowered(NAMED_KEYS[k].name)) << a.name << " is a key's own name too";
+    }
+    // The manual names its own system: an empty .Os renders as the host's (a BSD manual).
+    EXPECT_NE(docs.find("\n.Os Veltrano\n"), std::string::npos);
 }
 
 TEST(controls, remapped_keys_press_their_handheld_buttons_and_the_old_ones_nothing)

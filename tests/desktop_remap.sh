@@ -6,7 +6,8 @@
 #   pad:  [gamepad] b = 6 with the stand-in gamepad: the pad's button 6 is B,
 #         its button 1 (B by default) no longer is.
 # Either way X still goes back, "Ende" leaves with status 0, and the player's
-# file is left exactly as it was.
+# file is left exactly as it was. The warning is in log.txt too, for a player
+# who started the game from the desktop's menu.
 # Usage: desktop_remap.sh <game folder> <keys|pad> [stand-in pad library]
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -85,6 +86,8 @@ if [ "$mode" = keys ]; then
     [ "$warnings" = 1 ] || fail "$warnings warnings: $(cat "$work/out.log")"
     grep -q '^veltrano: veltrano.cfg:4: not a "name = value" line' "$work/out.log" ||
         fail "the warning does not name line 4: $(cat "$work/out.log")"
+    grep -qxF "$(grep '^veltrano: veltrano.cfg:4:' "$work/out.log")" "$work/log.txt" ||
+        fail "the warning is not in log.txt: $(cat "$work/log.txt")"
 else
     [ "$warnings" = 0 ] || fail "warnings about a good file: $(cat "$work/out.log")"
 fi

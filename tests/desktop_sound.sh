@@ -4,13 +4,19 @@
 # (no sound card needed). The loading screen plays nothing, so the audio
 # written up to the key press must be silence; the title plays only its music
 # (no samples), so the audio written while the title is on screen must not be.
-# Usage: desktop_sound.sh <game folder>
+# With a music volume given, veltrano.cfg sets [sound] music to it: at 0 the
+# title is silent, like the loading screen; at 3 it is heard, at about 3/10 of
+# its full loudness (an RMS amplitude near 0.035 rather than 0.115).
+# Usage: desktop_sound.sh <game folder> [music volume]
 # Exit status 77 (skipped): the build made no patches.dat (freepats missing).
 set -u
 game_dir=$(cd "$1" && pwd)
 . "$(dirname "$0")/desktop_lib.sh"
 
 . "$(dirname "$0")/desktop_sound_lib.sh"
+
+music=${2:-}
+[ -z "$music" ] || printf '[sound]\nmusic = %s\n' "$music" >"$work/veltrano.cfg"
 
 start_xvfb
 HOME="$work/home" start_game "$game_dir"
@@ -48,8 +54,16 @@ awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.5 * w && s <= 1.375 * 
     fail "$title_s s of audio in $window s on the title, expected 0.5 to 1.375 times that"
 awk -v r="$loading_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
     fail "sound before any music or sample plays (RMS $loading_rms)"
-awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
-    fail "the title music is silent (RMS $title_rms)"
+if [ "$music" = 0 ]; then
+    awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r < 0.001) }' ||
+        fail "music = 0, yet the title music is heard (RMS $title_rms)"
+elif [ "$music" = 3 ]; then
+    awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.015 && r < 0.07) }' ||
+        fail "music = 3: the title music's RMS is $title_rms, expected 0.015 to 0.07"
+else
+    awk -v r="$title_rms" 'BEGIN { exit !(r != "none" && r > 0.02) }' ||
+        fail "the title music is silent (RMS $title_rms)"
+fi
 # With a device to play on, the game does not claim it has none.
 if grep -q "no sound device" "$work/out.log"; then fail "\"no sound device\" printed while playing: $(cat "$work/out.log")"; fi
 echo "PASS"

@@ -6,9 +6,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +51,23 @@ protected:
         return read_settings(path);
     }
 
+    // The names in the folder, sorted, each followed by a blank.
+    std::string folder_names() const
+    {
+        std::vector<std::string> names;
+        DIR *dir = opendir(folder.c_str());
+        while (dirent *entry = dir ? readdir(dir) : nullptr)
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        if (dir)
+            closedir(dir);
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const std::string &name : names)
+            all += name + " ";
+        return all;
+    }
+
     std::string folder;
     std::string path;
 };
@@ -69,6 +89,9 @@ TEST_F(settings_file, good_files_give_their_settings_and_no_warning)
         int control;                 // a control whose keys the file sets, or -1
         std::vector<int> keys;       // its keys
         int pad_b;                   // the pad button of B
+        int music = FULL_VOLUME;
+        int effects = FULL_VOLUME;
+        const char *scale_asked = "";   // after the file's path
     };
     const std::vector<int> B_KEYS = default_controls().keys[CONTROL_B];
     const row rows[] = {
@@ -87,6 +110,26 @@ TEST_F(settings_file, good_files_give_their_settings_and_no_warning)
         // A section may come back; its settings count wherever they are.
         {"[keys]\nb = K\n[display]\nscale = 1\n[keys]\nclick = J\n", false, 1, CONTROL_CLICK, {KEY_J}, 1},
         {"[display]\nfullscreen = yes", true, 0, -1, {}, 1},
+        // Blanks inside the brackets and comments after a section or a value.
+        {"[ display ]\nscale = 2\n", false, 2, -1, {}, 1, 10, 10, ":2: scale = 2"},
+        {"[display] # mine\nfullscreen = yes # big\nscale = 3#x\n", true, 3, -1, {}, 1, 10, 10, ":3: scale = 3"},
+        {"[keys] # mine\nb = K, J # both\n", false, 0, CONTROL_B, {KEY_K, KEY_J}, 1},
+        // A byte-order mark, CR or CRLF line ends, UTF-8 in a comment.
+        {"\xef\xbb\xbf[display]\nscale = 2\n", false, 2, -1, {}, 1, 10, 10, ":2: scale = 2"},
+        {"[display]\rfullscreen = yes\rscale = 2\r[keys]\rb = K\r", true, 2, CONTROL_B, {KEY_K}, 1},
+        {"[display]\r\nfullscreen = yes\r\n\r\n[gamepad]\r\nb = 7", true, 0, -1, {}, 7},
+        {"[display]\n# gr\xc3\xb6\xc3\x9f\nscale = 2\n", false, 2, -1, {}, 1, 10, 10, ":3: scale = 2"},
+        // A scale bigger than any desktop is kept with the line that asked for it.
+        {"[display]\n\nscale = 99999999999 # huge\n", false, 10000, -1, {}, 1, 10, 10, ":3: scale = 99999999999"},
+        // The usual other names of keys; Ctrl, Shift and Alt are both keys.
+        {"[keys]\nx = S\nshield_1 = K\nb = Return, esc, DEL, PgUp, pgdn\n", false, 0, CONTROL_B,
+         {KEY_ENTER, KEY_ESC, KEY_DEL, KEY_PGUP, KEY_PGDN}, 1},
+        {"[keys]\nr = R\nl = L\nb = Ctrl\n", false, 0, CONTROL_B, {KEY_LCONTROL, KEY_RCONTROL}, 1},
+        {"[keys]\nlaser_1 = Shift\n", false, 0, CONTROL_LASER_1, {KEY_LSHIFT, KEY_RSHIFT}, 1},
+        {"[keys]\nb = Alt, Left Alt\n", false, 0, CONTROL_B, {KEY_ALT, KEY_ALTGR}, 1},
+        // The volumes.
+        {"[sound]\nmusic = 0\neffects = 7\n", false, 0, -1, {}, 1, 0, 7},
+        {"[Sound]\nEffects = 0 # quiet\n", false, 0, -1, {}, 1, 10, 0},
     };
     for (const row &r : rows) {
         settings_reading got = read_text(r.text);
@@ -98,22 +141,46 @@ TEST_F(settings_file, good_files_give_their_settings_and_no_warning)
             EXPECT_EQ(got.settings.controls.keys[r.control], r.keys) << r.text;
         }
         EXPECT_EQ(got.settings.controls.pad_button[0], r.pad_b) << r.text;
+        EXPECT_EQ(got.settings.music, r.music) << r.text;
+        EXPECT_EQ(got.settings.effects, r.effects) << r.text;
+        if (*r.scale_asked) {
+            EXPECT_EQ(got.settings.scale_asked, path + r.scale_asked) << r.text;
+        }
     }
 }
 
-TEST_F(settings_file, the_default_file_reads_back_as_every_default)
+TEST_F(settings_file, the_written_settings_read_back_as_they_are)
 {
-    settings_reading got = read_text(default_settings_text());
-    EXPECT_TRUE(got.warnings.empty()) << all_warnings(got);
-    EXPECT_FALSE(got.settings.fullscreen);
-    EXPECT_EQ(got.settings.scale, 0);
-    for (int c = 0; c < CONTROL_COUNT; c++) {
-        EXPECT_EQ(got.settings.controls.keys[c], default_controls().keys[c]) << control_name(c);
-        // Every control has its line.
-        EXPECT_NE(default_settings_text().find(std::string("\n") + control_name(c) + " = "), std::string::npos);
+    game_settings changed;
+    changed.fullscreen = true;
+    changed.scale = 3;
+    changed.music = 0;
+    changed.effects = 7;
+    changed.controls.keys[CONTROL_B] = {KEY_K, KEY_LCONTROL, KEY_RCONTROL};
+    changed.controls.keys[CONTROL_R] = {KEY_R};
+    changed.controls.keys[CONTROL_L] = {KEY_L};
+    changed.controls.pad_button[0] = 7;
+    for (const game_settings &settings : {game_settings{}, changed}) {
+        std::string text = settings_text(settings);
+        settings_reading got = read_text(text);
+        EXPECT_TRUE(got.warnings.empty()) << text << all_warnings(got);
+        EXPECT_EQ(got.settings.fullscreen, settings.fullscreen);
+        EXPECT_EQ(got.settings.scale, settings.scale);
+        EXPECT_EQ(got.settings.music, settings.music);
+        EXPECT_EQ(got.settings.effects, settings.effects);
+        for (int c = 0; c < CONTROL_COUNT; c++) {
+            EXPECT_EQ(got.settings.controls.keys[c], settings.controls.keys[c]) << control_name(c);
+            // Every control has its line.
+            EXPECT_NE(text.find(std::string("\n") + control_name(c) + " = "), std::string::npos);
+        }
+        for (int b = 0; b < HANDHELD_BUTTONS; b++)
+            EXPECT_EQ(got.settings.controls.pad_button[b], settings.controls.pad_button[b]);
+        // The file points to the manual, which the package installs, and says how to get the defaults back.
+        EXPECT_NE(text.find("man veltrano"), std::string::npos);
+        EXPECT_EQ(text.find("README"), std::string::npos);
+        EXPECT_NE(text.find("delete this file"), std::string::npos);
     }
-    for (int b = 0; b < HANDHELD_BUTTONS; b++)
-        EXPECT_EQ(got.settings.controls.pad_button[b], default_controls().pad_button[b]);
+    EXPECT_EQ(default_settings_text(), settings_text(game_settings{}));
 }
 
 // Each bad line: one warning naming the file, its line and what is wrong (and
@@ -127,11 +194,15 @@ TEST_F(settings_file, each_bad_line_is_one_warning_and_its_setting_keeps_the_def
         int line;
     };
     const row rows[] = {
-        {"[sound]\nvolume = 3\n[display]\nscale = 2\n", {"unknown section [sound]"}, 1},
+        {"[audio]\nvolume = 3\n[display]\nscale = 2\n", {"unknown section [audio]"}, 1},
+        {"[sound]\nvolume = 3\n[display]\nscale = 2\n", {"unknown setting \"volume\"", "[sound]"}, 2},
+        {"[display]\nscale = 2\n[sound]\nmusic = 11\n", {"music = 11", "0 (off) to 10", "music = 10"}, 4},
+        {"[display]\nscale = 2\n[sound]\neffects = loud\n", {"effects = loud", "effects = 10"}, 4},
         {"[display]\nspeed = 2\nscale = 2\n", {"unknown setting \"speed\"", "[display]"}, 2},
         {"scale = 2\n[display]\n", {"\"scale\" is outside any section"}, 1},
         {"[gamepad]\nup = 3\n[display]\nscale = 2\n", {"unknown setting \"up\"", "[gamepad]"}, 2},
-        {"[display]\nscale = 2\n[keys]\nb = K, Foo\n", {"unknown key name \"Foo\"", "b = D, Space, Enter"}, 4},
+        {"[display]\nscale = 2\n[keys]\nb = K, Foo\n", {"unknown key name \"Foo\"", "man veltrano", "b = D, Space, Enter"}, 4},
+        {"[display]\nscale = 2\n[keys]\nb = K\xc3\xbc\n", {"unknown key name \"K\xc3\xbc\"", "b = D, Space, Enter"}, 4},
         {"[display]\nscale = 2\n[keys]\nb = F11\n", {"F11", "b = D, Space, Enter"}, 4},
         {"[display]\nscale = 2\n[keys]\nb = K,,J\n", {"empty key name", "b = D, Space, Enter"}, 4},
         {"[display]\nscale = 2\n[keys]\nb = K,\n", {"empty key name", "b = D, Space, Enter"}, 4},
@@ -139,9 +210,15 @@ TEST_F(settings_file, each_bad_line_is_one_warning_and_its_setting_keeps_the_def
         // The library would read "b K" as b = K: the warning says the default is used, and it is.
         {"[display]\nscale = 2\n[keys]\nb K\n", {"not a \"name = value\" line", "b = D, Space, Enter"}, 4},
         {"[display]\nscale = 2\nnonsense\n", {"not a \"name = value\" line", "ignored"}, 3},
-        {"[display]\nscale = 2\n[keys\n", {"not a \"name = value\" line"}, 3},
+        {"[display]\nscale = 2\n[keys\n", {"\"[keys\" has no closing ]"}, 3},
+        // What is wrong with a section's line, and its lines ignored.
+        {"[display]\nscale = 2\n[keys] b\nb = J\n", {"\"b\" after the section's ]", "lines up to the next section are ignored"}, 3},
+        {"[display]\nscale = 2\n[ ]\nb = J\n", {"no section name"}, 3},
+        // A byte that is not UTF-8 is read as '?' and said; the next line still counts.
+        {"[display]\nscale = 2\n# f\xfc\n[keys]\nb = K\n", {"byte 0xfc is not UTF-8", "save the file as UTF-8"}, 3},
         {"[display]\nscale = 2\n[keys]\nb = K\nb = J\n", {"set again", "line 4 counts"}, 5},
         {"[display]\nscale = 2\n[keys]\nx = Space\n", {"Space", "both b and x"}, 4},
+        {"[display]\nscale = 2\n[gamepad]\ny = 1\n", {"gamepad button 1", "both b and y"}, 4},
         {"[display]\nscale = 2\nfullscreen = maybe\n", {"fullscreen = maybe", "fullscreen = no"}, 3},
         {"[display]\nscale = 0\n", {"scale = 0", "out of range", "scale = auto"}, 2},
         {"[display]\nscale = -3\n", {"out of range", "scale = auto"}, 2},
@@ -175,6 +252,18 @@ TEST_F(settings_file, each_bad_line_is_one_warning_and_its_setting_keeps_the_def
     }
 }
 
+// A byte that is not UTF-8 in a value: the value is read with '?' in its place,
+// as the warnings say, and the byte cannot swallow the next line.
+TEST_F(settings_file, a_byte_that_is_not_utf8_in_a_value_is_read_as_a_question_mark)
+{
+    settings_reading got = read_text("[keys]\nb = K\xfc\nx = J\n");
+    ASSERT_EQ(got.warnings.size(), 2u) << all_warnings(got);
+    EXPECT_EQ(got.warnings[0], path + ":2: byte 0xfc is not UTF-8 and read as '?'; save the file as UTF-8");
+    EXPECT_EQ(got.warnings[1].rfind(path + ":2: unknown key name \"K?\" for b", 0), 0u) << got.warnings[1];
+    EXPECT_EQ(got.settings.controls.keys[CONTROL_B], default_controls().keys[CONTROL_B]);
+    EXPECT_EQ(got.settings.controls.keys[CONTROL_X], std::vector<int>{KEY_J});
+}
+
 TEST_F(settings_file, a_file_that_cannot_be_settings_is_one_warning_and_every_default)
 {
     struct row {
@@ -199,16 +288,39 @@ TEST_F(settings_file, a_file_that_cannot_be_settings_is_one_warning_and_every_de
         EXPECT_NE(why, "");
         EXPECT_EQ(read(), r.text);
     }
-    // A folder where the file should be cannot be read.
-    std::remove(path.c_str());
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    settings_reading got = read_settings(path);
-    ASSERT_EQ(got.warnings.size(), 1u) << all_warnings(got);
-    EXPECT_NE(got.warnings[0].find(path + ": cannot be read"), std::string::npos) << got.warnings[0];
-    EXPECT_EQ(got.state, settings_file_state::unusable);
+    // What is not a regular file is not read at all (a FIFO would wait for a
+    // writer for ever: the alarm ends a test that waits) and never written.
+    struct kind_row {
+        const char *what;
+        int (*make)(const char *path);
+    };
+    const kind_row kinds[] = {
+        {"a folder", [](const char *p) { return mkdir(p, 0700); }},
+        {"a FIFO", [](const char *p) { return mkfifo(p, 0600); }},
+        {"a device", [](const char *p) { return symlink("/dev/zero", p); }},
+    };
+    for (const kind_row &k : kinds) {
+        std::remove(path.c_str());
+        ASSERT_EQ(k.make(path.c_str()), 0) << k.what;
+        alarm(10);
+        settings_reading got = read_settings(path);
+        std::string why;
+        bool saved = save_fullscreen_setting(path, true, why);
+        alarm(0);
+        ASSERT_EQ(got.warnings.size(), 1u) << k.what << all_warnings(got);
+        EXPECT_NE(got.warnings[0].find(path + ": " + k.what + ", not a regular file"), std::string::npos)
+            << got.warnings[0];
+        EXPECT_EQ(got.state, settings_file_state::unusable) << k.what;
+        EXPECT_FALSE(saved) << k.what;
+        EXPECT_EQ(why.find(path), 0u) << why;
+        struct stat after;
+        EXPECT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_FALSE(S_ISREG(after.st_mode)) << k.what << " replaced by a file";
+    }
     rmdir(path.c_str());
+    std::remove(path.c_str());
     // No file at all is no warning: the game writes the defaults.
-    got = read_settings(path);
+    settings_reading got = read_settings(path);
     EXPECT_TRUE(got.warnings.empty()) << all_warnings(got);
     EXPECT_EQ(got.state, settings_file_state::missing);
 }
@@ -257,6 +369,12 @@ TEST_F(settings_file, fullscreen_is_written_back_keeping_every_other_line)
         {"[keys]\nb = K", "[keys]\nb = K\n\n[display]\nfullscreen = yes\n"},
         {"[display]\nscale = 2", "[display]\nfullscreen = yes\nscale = 2"},
         {"", "[display]\nfullscreen = yes\n"},
+        // A byte-order mark stays; CR line ends stay CR; comments stay.
+        {"\xef\xbb\xbf[display]\nfullscreen = no\n", "\xef\xbb\xbf[display]\nfullscreen = yes\n"},
+        {"[display]\rfullscreen = no\rscale = 2\r", "[display]\rfullscreen = yes\rscale = 2\r"},
+        {"[keys]\rb = K\r", "[keys]\rb = K\r\r[display]\rfullscreen = yes\r"},
+        {"[ display ] # mine\nfullscreen = no # big\n", "[ display ] # mine\nfullscreen = yes # big\n"},
+        {"[display]\n# gr\xfc\xdf\nscale = 2\n", "[display]\nfullscreen = yes\n# gr\xfc\xdf\nscale = 2\n"},
     };
     for (const row &r : rows) {
         write(r.before);
@@ -272,11 +390,70 @@ TEST_F(settings_file, fullscreen_is_written_back_keeping_every_other_line)
     std::string why;
     ASSERT_TRUE(save_fullscreen_setting(path, false, why));
     EXPECT_EQ(read(), defaults);
-    // Without a file there is the default file, with the switch in it; no temporary file stays behind.
+    // Without a file there is the default file, with the switch in it,
+    // readable as a file the player made; no temporary file stays behind.
     std::remove(path.c_str());
+    mode_t mask = umask(022);
     ASSERT_TRUE(save_fullscreen_setting(path, true, why));
+    umask(mask);
     EXPECT_EQ(read(), defaults_full);
-    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(folder_names(), "veltrano.cfg ");
+}
+
+// F11 through a symbolic link writes its target and keeps the link; so does
+// the first start through a link to a file not there yet.
+TEST_F(settings_file, a_link_is_written_through_and_stays_a_link)
+{
+    std::string target = folder + "/mine.cfg";
+    ASSERT_EQ(symlink("mine.cfg", path.c_str()), 0);
+    std::string why;
+    ASSERT_TRUE(write_settings_file(path, default_settings_text(), why)) << why;
+    struct stat link;
+    ASSERT_EQ(lstat(path.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the dangling link was replaced";
+    EXPECT_EQ(read(), default_settings_text());
+    ASSERT_TRUE(save_fullscreen_setting(path, true, why)) << why;
+    ASSERT_EQ(lstat(path.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "F11 replaced the link";
+    EXPECT_TRUE(read_settings(target).settings.fullscreen);
+    EXPECT_EQ(folder_names(), "mine.cfg veltrano.cfg ");
+}
+
+// F11 leaves a file its player cannot write as it is, and says why once. The
+// tests run as root, who may write anything: the save runs as nobody then,
+// in a folder open to all, so that only the file's own mode holds it back.
+TEST_F(settings_file, a_read_only_file_is_left_alone)
+{
+    write("[display]\nfullscreen = no\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string why;
+        bool saved = save_fullscreen_setting(path, true, why);
+        ssize_t put = ::write(out[1], why.data(), why.size());
+        _exit(saved || put < 0 ? 1 : 0);
+    }
+    close(out[1]);
+    char buffer[512];
+    ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string why(buffer, got > 0 ? static_cast<size_t>(got) : 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saved into the read-only file";
+    EXPECT_EQ(why, path + " is read-only; left as it is");
+    EXPECT_EQ(read(), "[display]\nfullscreen = no\n");
 }
 
 } // namespace

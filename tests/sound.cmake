@@ -2,7 +2,13 @@
 # title music must be heard (needs patches.dat from freepats and sox).
 add_test(NAME desktop.title_music_audible
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_sound.sh ${GAME_DIR})
-set_tests_properties(desktop.title_music_audible PROPERTIES
+# The player's music volume from veltrano.cfg: off, and turned down.
+add_test(NAME desktop.settings_music_off
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_sound.sh ${GAME_DIR} 0)
+add_test(NAME desktop.settings_music_turned_down
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_sound.sh ${GAME_DIR} 3)
+set_tests_properties(desktop.title_music_audible desktop.settings_music_off desktop.settings_music_turned_down
+  PROPERTIES
   LABELS desktop TIMEOUT 420
   # No patches.dat was built: the game has no music to hear.
   SKIP_RETURN_CODE 77)

@@ -5,7 +5,10 @@
 #include "config/data_paths.h"
 #include "replay/replay_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,7 @@ bool set_scale(command_options &options, const char *argument, std::string &prob
         return false;
     }
     options.scale = static_cast<int>(value < SCALE_ASKED_LIMIT ? value : SCALE_ASKED_LIMIT);
+    options.scale_text = argument;
     return true;
 }
 
@@ -104,6 +108,24 @@ bool set_replay_info(command_options &options, const char *argument, std::string
     return true;
 }
 
+bool set_config(command_options &options, const char *argument, std::string &problem)
+{
+    if (argument[0] == '\0') {
+        problem = "--config needs a file name";
+        return false;
+    }
+    // Named from where the program was started, before the game changes folder.
+    char here[PATH_MAX];
+    options.config = argument[0] == '/' || !getcwd(here, sizeof here) ? argument : std::string(here) + "/" + argument;
+    return true;
+}
+
+bool set_print_settings(command_options &options, const char *, std::string &)
+{
+    options.print_settings = true;
+    return true;
+}
+
 // The replay's options only go with --replay, a run is recorded or replayed,
 // not both, and --replay-info plays nothing.
 bool replay_options_fit(const command_options &options, std::string &problem)
@@ -134,6 +156,9 @@ const option_entry COMMAND_OPTIONS[] = {
     {"--force", nullptr, nullptr, "with --replay: play a recording of another version or datafile all the same",
      set_force},
     {"--replay-info", nullptr, "FILE", "show what the recording FILE holds without playing it", set_replay_info},
+    {"--config", nullptr, "FILE", "read the settings from FILE (F11 writes there too)", set_config},
+    {"--print-settings", nullptr, nullptr, "print the settings and keys in effect, as a settings file, and leave",
+     set_print_settings},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -145,6 +170,37 @@ const option_entry *find_option(const std::string &name)
         if (name == entry->name || (entry->short_name && name == entry->short_name))
             return entry;
     return nullptr;
+}
+
+// An option's lines of --help: its names, then its text, folded at words to
+// stay within 80 columns.
+std::string help_lines(const std::string &names, const std::string &help)
+{
+    const std::string::size_type text_column = 23, width = 80;
+    std::string first = "  " + names;
+    std::string text = first.size() < text_column ? first + std::string(text_column - first.size(), ' ')
+                                                  : first + "\n" + std::string(text_column, ' ');
+    std::string::size_type column = text.size() - (text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    std::string::size_type start = 0;
+    bool line_empty = true;
+    while (start < help.size()) {
+        std::string::size_type end = help.find(' ', start);
+        std::string word = help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? help.size() : end + 1;
+        if (!line_empty && column + 1 + word.size() > width) {
+            text += "\n" + std::string(text_column, ' ');
+            column = text_column;
+            line_empty = true;
+        }
+        if (!line_empty) {
+            text += ' ';
+            column++;
+        }
+        text += word;
+        column += word.size();
+        line_empty = false;
+    }
+    return text + "\n";
 }
 
 std::string not_understood(const std::string &what)
@@ -221,20 +277,20 @@ std::string usage_text(const std::string &places)
         names += entry->name;
         if (entry->argument)
             names += std::string(" ") + entry->argument;
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-20s %s\n", names.c_str(), entry->help);
-        text += line;
+        text += help_lines(names, entry->help);
     }
     text += "Options beat the settings file for the run.\n"
             "\nControls (the defaults; the settings file changes them):\n"
             "  pad: arrow keys      B: D, Space, Enter    X: S, Escape, Backspace\n"
             "  Y: W    A: A         R: R, Left Ctrl       L: L, Right Ctrl     pad click: Tab\n"
             "  Menus: B confirms, X goes back. Duel: the first player steers with the pad and\n"
-            "  fires with L; the second steers with B X Y A and fires with R; shield and laser\n"
-            "  on Delete and Right Shift (first player), 1 and 2 (second). B X Y A held\n"
-            "  together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
+            "  fires with L; the second steers with B X Y A and fires with R; shield and\n"
+            "  laser on Delete and Right Shift (first player), 1 and 2 (second). B X Y A\n"
+            "  held together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
             "\nFiles:\n";
     text += places;
+    text += "\nThe manual tells all of it, the settings file and the key names too:\n"
+            "  man veltrano\n";
     return text;
 }
 

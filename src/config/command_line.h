@@ -17,6 +17,9 @@ struct command_options {
     std::string check;        // --check DIGEST: the digest the replay must end in
     bool force = false;       // --force: replay a recording of another game version or datafile all the same
     std::string replay_info;  // --replay-info FILE: what the recording holds, without playing it
+    std::string scale_text;   // --scale's N as given, for the line that says it was capped
+    std::string config;       // --config FILE: this settings file instead of veltrano.cfg (made absolute)
+    bool print_settings = false;   // --print-settings: the settings and bindings in effect, then leave
 };
 
 // One option of the table.
@@ -46,7 +49,8 @@ command_outcome parse_command_line(int argc, const char *const *argv, command_op
                                    std::string &message);
 
 // The --help text: usage, options, the default controls in brief, and where
-// settings, saves and the log are kept (`places`, a few lines).
+// settings, saves and the log are kept (`places`, a few lines); no line of
+// its own is wider than 80 columns.
 std::string usage_text(const std::string &places);
 
 // "veltrano X.Y.Z".

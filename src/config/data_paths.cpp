@@ -14,9 +14,11 @@
 #define VELTRANO_DATA_FROM_BIN "../share/veltrano"
 #endif
 
-// The installed data folder with a trailing '/', or "" while the game runs from its own folder.
+// The data folder with a trailing '/': the installed one, or the game's folder
+// beside the program; "" until desktop_choose_folders found it.
 static std::string data_folder;
-// The settings file: beside the saves in the game's own folder, in the per-user settings folder when installed.
+// The settings file: beside the saves in the game's own folder (the current
+// one once chosen), in the per-user settings folder when installed.
 static std::string settings_file = "veltrano.cfg";
 
 static bool is_absolute(const char *path)
@@ -95,25 +97,42 @@ bool make_folders(const std::string &folder)
     return true;
 }
 
-// The installed data folder of this program, or "" when it runs from its own folder.
-static std::string own_installed_data_folder()
+// Where this program is: its folder, or "" when it cannot see itself.
+static std::string own_folder()
 {
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length <= 0)
-        return "";   // the program cannot see where it is: run in the current directory
+        return "";
     exe[length] = '\0';
-    return installed_data_folder(exe, VELTRANO_DATA_FROM_BIN);
+    std::string path = exe;
+    return path.substr(0, path.rfind('/'));
+}
+
+// The installed data folder of this program, or "" when it is not installed.
+static std::string own_installed_data_folder()
+{
+    std::string folder = own_folder();
+    return folder.empty() ? "" : installed_data_folder(folder + "/veltrano", VELTRANO_DATA_FROM_BIN);
+}
+
+// The game folder this program runs from (the data beside it), or "" when there is none.
+static std::string own_game_folder()
+{
+    std::string folder = own_folder();
+    return !folder.empty() && is_file(folder + "/veltrano.dat") ? folder : "";
 }
 
 std::string desktop_places_text()
 {
     std::string data = own_installed_data_folder();
     if (data.empty()) {
-        char here[PATH_MAX];
-        std::string folder = getcwd(here, sizeof here) ? here : ".";
-        return "  the game's data, settings (veltrano.cfg), saves (slot1.dat ... slot5.dat)\n"
-               "  and log (log.txt) are in the current folder, " + folder + "\n";
+        std::string folder = own_folder();
+        bool found = !own_game_folder().empty();
+        return "  the game's data (veltrano.dat), settings (veltrano.cfg), saves (slot1.dat\n"
+               "  ... slot5.dat) and log (log.txt) are in the game's folder, beside the\n"
+               "  program" + std::string(found ? ":" : " (but there is no veltrano.dat there):") + "\n"
+               "  " + (folder.empty() ? std::string("(the program cannot see its folder)") : folder) + "\n";
     }
     std::string user = user_folder_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     std::string config = config_folder_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
@@ -126,11 +145,37 @@ std::string desktop_places_text()
            "  data      " + data + "\n";
 }
 
+std::string desktop_planned_settings_path()
+{
+    if (!own_installed_data_folder().empty()) {
+        std::string config = config_folder_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        return config.empty() ? "" : config + "/veltrano.cfg";
+    }
+    std::string game = own_game_folder();
+    return game.empty() ? "" : game + "/veltrano.cfg";
+}
+
 bool desktop_choose_folders()
 {
     std::string data = own_installed_data_folder();
-    if (data.empty())
+    if (data.empty()) {
+        // Run from its game folder: the data, the log, the saves and the
+        // settings are all there, wherever it was started from.
+        std::string game = own_game_folder();
+        if (game.empty()) {
+            std::string folder = own_folder();
+            std::fprintf(stderr, "veltrano: no veltrano.dat beside the program%s%s%s, nor installed in %s\n",
+                         folder.empty() ? "" : " (in ", folder.c_str(), folder.empty() ? "" : ")",
+                         VELTRANO_DATA_FROM_BIN);
+            return false;
+        }
+        if (chdir(game.c_str()) != 0) {
+            std::fprintf(stderr, "veltrano: cannot use the game's folder %s: %s\n", game.c_str(), std::strerror(errno));
+            return false;
+        }
+        data_folder = game + "/";
         return true;
+    }
 
     std::string user = user_folder_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (user.empty()) {

@@ -5,7 +5,11 @@
 #include "config/settings.h"
 #include "platform/desktop.h"
 
+#include <allegro.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -13,37 +17,54 @@ namespace {
 // veltrano.cfg where this run reads and keeps it; "" for none.
 std::string settings_path;
 
-// The settings file's choices, the command line's over them.
-desktop_choices player_choices()
+// The settings file's choices, the command line's over them. `warn` hands on
+// each of the file's warnings.
+game_settings chosen_settings(const std::string &path, void (*warn)(const std::string &), bool write_missing)
 {
     game_settings settings;
-    settings_path = desktop_settings_path();
-    if (!settings_path.empty()) {
-        settings_reading reading = read_settings(settings_path);
+    if (!path.empty()) {
+        settings_reading reading = read_settings(path);
         for (const std::string &warning : reading.warnings)
-            std::fprintf(stderr, "veltrano: %s\n", warning.c_str());
+            warn(warning);
         settings = reading.settings;
         std::string why;
-        std::string::size_type slash = settings_path.rfind('/');
-        if (reading.state == settings_file_state::missing &&
-            ((slash != std::string::npos && !make_folders(settings_path.substr(0, slash))) ||
-             !write_settings_file(settings_path, default_settings_text(), why)))
-            std::fprintf(stderr, "veltrano: cannot write the default settings to %s%s%s\n",
-                         settings_path.c_str(), why.empty() ? "" : ": ", why.c_str());
+        std::string::size_type slash = path.rfind('/');
+        if (write_missing && reading.state == settings_file_state::missing &&
+            ((slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) ||
+             !write_settings_file(path, default_settings_text(), why)))
+            warn("cannot write the default settings to " + path + (why.empty() ? "" : ": " + why));
     }
     if (desktop_options.fullscreen >= 0)
         settings.fullscreen = desktop_options.fullscreen == 1;
-    if (desktop_options.scale > 0)
+    if (desktop_options.scale > 0) {
         settings.scale = desktop_options.scale;
+        settings.scale_asked = "--scale " + desktop_options.scale_text;
+    }
     return settings;
 }
 
-// The next start opens the way the player last switched to.
+// The settings of this run, the file's warnings told the player.
+desktop_choices player_choices()
+{
+    settings_path = desktop_options.config.empty() ? desktop_settings_path() : desktop_options.config;
+    return chosen_settings(settings_path, sys_warn, true);
+}
+
+// The next start opens the way the player last switched to. What keeps it
+// from being kept is said once: F11 pressed again meets the same.
 void keep_fullscreen(bool fullscreen)
 {
+    static bool told = false;
     std::string why;
-    if (!settings_path.empty() && !save_fullscreen_setting(settings_path, fullscreen, why))
-        std::fprintf(stderr, "veltrano: fullscreen not kept in %s: %s\n", settings_path.c_str(), why.c_str());
+    if (!settings_path.empty() && !save_fullscreen_setting(settings_path, fullscreen, why) && !told) {
+        sys_warn("fullscreen not kept: " + why);
+        told = true;
+    }
+}
+
+void warn_on_stderr(const std::string &text)
+{
+    std::fprintf(stderr, "veltrano: %s\n", text.c_str());
 }
 
 } // namespace
@@ -55,4 +76,19 @@ void desktop_use_player_settings()
     hooks.fullscreen_switched = keep_fullscreen;
     hooks.data_path = [](const char *name) { return desktop_data_path(name); };
     desktop_set_hooks(hooks);
+}
+
+int desktop_print_settings()
+{
+    std::string path = desktop_options.config.empty() ? desktop_planned_settings_path() : desktop_options.config;
+    // Allegro's configuration functions only: no display, no device.
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        warn_on_stderr("cannot start Allegro to read the settings");
+        return 1;
+    }
+    game_settings settings = chosen_settings(path, warn_on_stderr, false);
+    allegro_exit();
+    std::string text = settings_text(settings);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

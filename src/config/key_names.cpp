@@ -1,4 +1,4 @@
-// The names of the controls and keys in the settings file, as the README lists them.
+// The names of the controls and keys in the settings file, as the manual lists them.
 
 #include "config/key_names.h"
 
@@ -31,7 +31,7 @@ const named_key NAMED_KEYS[] = {
     {KEY_INSERT, "Insert"}, {KEY_DEL, "Delete"}, {KEY_HOME, "Home"}, {KEY_END, "End"},
     {KEY_PGUP, "Page Up"}, {KEY_PGDN, "Page Down"},
     {KEY_LSHIFT, "Left Shift"}, {KEY_RSHIFT, "Right Shift"}, {KEY_LCONTROL, "Left Ctrl"},
-    {KEY_RCONTROL, "Right Ctrl"}, {KEY_ALT, "Alt"}, {KEY_ALTGR, "Alt Gr"},
+    {KEY_RCONTROL, "Right Ctrl"}, {KEY_ALT, "Left Alt"}, {KEY_ALTGR, "Alt Gr"},
     {KEY_LWIN, "Left Win"}, {KEY_RWIN, "Right Win"}, {KEY_MENU, "Menu"},
     {KEY_CAPSLOCK, "Caps Lock"}, {KEY_NUMLOCK, "Num Lock"}, {KEY_SCRLOCK, "Scroll Lock"},
     {KEY_PRTSCR, "Print"}, {KEY_PAUSE, "Pause"},
@@ -48,6 +48,17 @@ const named_key NAMED_KEYS[] = {
 };
 
 const int NAMED_KEY_COUNT = static_cast<int>(sizeof NAMED_KEYS / sizeof NAMED_KEYS[0]);
+
+const key_alias KEY_ALIASES[] = {
+    {"Return", KEY_ENTER, 0}, {"Esc", KEY_ESC, 0}, {"Del", KEY_DEL, 0}, {"Ins", KEY_INSERT, 0},
+    {"PgUp", KEY_PGUP, 0}, {"PgDn", KEY_PGDN, 0}, {"PageUp", KEY_PGUP, 0}, {"PageDown", KEY_PGDN, 0},
+    {"Left Control", KEY_LCONTROL, 0}, {"Right Control", KEY_RCONTROL, 0},
+    {"Right Alt", KEY_ALTGR, 0}, {"AltGr", KEY_ALTGR, 0}, {"Print Screen", KEY_PRTSCR, 0},
+    {"Ctrl", KEY_LCONTROL, KEY_RCONTROL}, {"Control", KEY_LCONTROL, KEY_RCONTROL},
+    {"Shift", KEY_LSHIFT, KEY_RSHIFT}, {"Alt", KEY_ALT, KEY_ALTGR}, {"Win", KEY_LWIN, KEY_RWIN},
+};
+
+const int KEY_ALIAS_COUNT = static_cast<int>(sizeof KEY_ALIASES / sizeof KEY_ALIASES[0]);
 
 std::string lowered(const std::string &text)
 {
@@ -89,11 +100,21 @@ const char *key_name(int code)
 
 int key_named(const std::string &name)
 {
+    std::vector<int> codes = keys_named(name);
+    return codes.size() == 1 ? codes[0] : -1;
+}
+
+std::vector<int> keys_named(const std::string &name)
+{
     std::string low = lowered(trimmed(name));
     for (int i = 0; i < NAMED_KEY_COUNT; i++)
         if (low == lowered(NAMED_KEYS[i].name))
-            return NAMED_KEYS[i].code;
-    return -1;
+            return {NAMED_KEYS[i].code};
+    for (int i = 0; i < KEY_ALIAS_COUNT; i++)
+        if (low == lowered(KEY_ALIASES[i].name))
+            return KEY_ALIASES[i].other ? std::vector<int>{KEY_ALIASES[i].code, KEY_ALIASES[i].other}
+                                        : std::vector<int>{KEY_ALIASES[i].code};
+    return {};
 }
 
 std::string key_list_text(const std::vector<int> &codes)

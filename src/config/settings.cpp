@@ -1,14 +1,11 @@
-// Reading veltrano.cfg, writing its defaults, and keeping fullscreen in it.
+// Reading veltrano.cfg and writing the settings in its syntax.
 
 #include "config/settings.h"
 
 #include <allegro.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +13,13 @@
 
 namespace {
 
-enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_KEYS, SECTION_GAMEPAD, SECTION_UNKNOWN };
-const char *const SECTION_NAMES[] = {"", "display", "keys", "gamepad"};
+enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS, SECTION_GAMEPAD, SECTION_UNKNOWN };
+const char *const SECTION_NAMES[] = {"", "display", "sound", "keys", "gamepad"};
 
 // One known setting: its section and name as the file writes them, and the
-// first line the library takes it from.
+// first line the reader takes it from.
 struct setting_place {
-    int section;         // SECTION_DISPLAY, SECTION_KEYS or SECTION_GAMEPAD
+    int section;         // SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS or SECTION_GAMEPAD
     std::string name;    // lower case
     int line = 0;        // 1-based; 0 while not seen
     bool good = false;   // that line is a "name = value" line
@@ -32,54 +29,14 @@ bool is_known_name(int section, const std::string &name)
 {
     if (section == SECTION_DISPLAY)
         return name == "fullscreen" || name == "scale";
+    if (section == SECTION_SOUND)
+        return name == "music" || name == "effects";
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return control >= 0;
     if (section == SECTION_GAMEPAD)
         return control_button(control) >= 0;
     return false;
-}
-
-// One line as the library sees it.
-struct line_shape {
-    enum kind_t { blank, section, setting, broken } kind = blank;
-    std::string name;    // the section's name, or the setting's (the library's name for a broken line)
-    bool has_equals = false;
-};
-
-line_shape shape_of(std::string line)
-{
-    line_shape shape;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    std::string text = trimmed(line);
-    if (text.empty() || text[0] == '#')
-        return shape;
-    std::string::size_type end = text.find_first_of(" \t=");
-    std::string token = text.substr(0, end);
-    if (text[0] == '[') {
-        shape.kind = token == text && token.size() > 2 && token.back() == ']' ? line_shape::section : line_shape::broken;
-        shape.name = shape.kind == line_shape::section ? token.substr(1, token.size() - 2) : token;
-        return shape;
-    }
-    shape.name = token;
-    std::string rest = end == std::string::npos ? "" : trimmed(text.substr(end));
-    shape.kind = !token.empty() && !rest.empty() && rest[0] == '=' ? line_shape::setting : line_shape::broken;
-    return shape;
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 int section_named(const std::string &name)
@@ -91,65 +48,13 @@ int section_named(const std::string &name)
     return SECTION_UNKNOWN;
 }
 
-// Why a file cannot be read as settings: the line (0 for the whole file) and what is wrong.
-struct file_problem {
-    int line = 0;
-    std::string what;
-    bool missing = false;   // there is no such file
-};
-
-std::string located(const std::string &path, const file_problem &problem)
-{
-    return path + (problem.line ? ":" + std::to_string(problem.line) : std::string()) + ": " + problem.what;
-}
-
-// Reads the whole file, if it is text and not too big.
-bool read_whole_file(const std::string &path, std::string &text, file_problem &problem)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        problem.missing = errno == ENOENT;
-        problem.what = std::string("cannot be read (") + std::strerror(errno) + ")";
-        return false;
-    }
-    char buffer[4096];
-    size_t got;
-    text.clear();
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
-           text.size() <= static_cast<size_t>(MAX_SETTINGS_BYTES))
-        text.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    int error = errno;
-    std::fclose(file);
-    if (failed) {
-        problem.what = std::string("cannot be read (") + std::strerror(error) + ")";
-        return false;
-    }
-    if (text.size() > static_cast<size_t>(MAX_SETTINGS_BYTES)) {
-        problem.what = "more than " + std::to_string(MAX_SETTINGS_BYTES / 1024) + " KB, too big for a settings file";
-        return false;
-    }
-    // Text: printable characters, tabs and line ends (any bytes from 128 up, as UTF-8 has them).
-    int line = 1;
-    for (unsigned char c : text) {
-        if (c == '\n')
-            line++;
-        else if ((c < 32 && c != '\t' && c != '\r') || c == 127) {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02x", c);
-            problem.line = line;
-            problem.what = std::string("not a text file (byte ") + code + ")";
-            return false;
-        }
-    }
-    return true;
-}
-
 // The value a setting has by default, as the file writes it.
 std::string default_value(int section, const std::string &name)
 {
     if (section == SECTION_DISPLAY)
         return name == "fullscreen" ? "no" : "auto";
+    if (section == SECTION_SOUND)
+        return std::to_string(FULL_VOLUME);
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return key_list_text(default_controls().keys[control]);
@@ -160,58 +65,36 @@ class settings_reader {
 public:
     settings_reader(const std::string &path, settings_reading &out) : path(path), out(out) {}
 
-    void scan(const std::string &text)
+    // Finds every setting's line and writes, for Allegro, the sections and
+    // settings taken, each on the line it has in the file.
+    void scan(const std::vector<std::string> &lines)
     {
-        std::vector<std::string> lines = lines_of(text);
         int section = SECTION_NONE;
         for (size_t i = 0; i < lines.size(); i++) {
             int number = static_cast<int>(i) + 1;
             line_shape shape = shape_of(lines[i]);
-            if (shape.kind == line_shape::blank)
-                continue;
+            std::string taken;
             if (shape.kind == line_shape::section) {
                 section = section_named(shape.name);
                 if (section == SECTION_UNKNOWN)
                     warn(number, "unknown section [" + shape.name + "]; its lines are ignored");
-                continue;
+                else
+                    taken = std::string("[") + SECTION_NAMES[section] + "]";
+            } else if (shape.kind == line_shape::broken && !shape.problem.empty()) {
+                section = SECTION_UNKNOWN;
+                warn(number, shape.problem + "; the lines up to the next section are ignored");
+            } else if (shape.kind != line_shape::blank && section != SECTION_UNKNOWN) {
+                taken = take_line(number, section, shape);
             }
-            if (section == SECTION_UNKNOWN) {
-                continue;
-            }
-            std::string name = lowered(shape.name);
-            bool known = is_known_name(section, name);
-            if (shape.kind == line_shape::broken)
-                warn(number, "not a \"name = value\" line" +
-                                 (known ? std::string("; using the default, ") + shape.name + " = " +
-                                              default_value(section, name)
-                                        : std::string("; ignored")));
-            else if (section == SECTION_NONE)
-                warn(number, "\"" + shape.name + "\" is outside any section; ignored");
-            else if (!known)
-                warn(number, "unknown setting \"" + shape.name + "\" in [" + SECTION_NAMES[section] + "]; ignored");
-            if (!known)
-                continue;
-            setting_place *place = find_place(section, name);
-            if (place) {
-                if (shape.kind == line_shape::setting)
-                    warn(number, shape.name + " is set again in [" + SECTION_NAMES[section] + "]; line " +
-                                     std::to_string(place->line) + " counts");
-                continue;
-            }
-            setting_place seen;
-            seen.section = section;
-            seen.name = name;
-            seen.line = number;
-            seen.good = shape.kind == line_shape::setting;
-            places.push_back(seen);
+            for_allegro += taken + "\n";
         }
     }
 
-    // The values, as the library reads them, for the settings found on good lines.
+    // The values, as Allegro reads them from the lines taken.
     void take_values()
     {
         push_config_state();
-        set_config_file(path.c_str());
+        set_config_data(for_allegro.data(), static_cast<int>(for_allegro.size()));
         for (const setting_place &place : places) {
             if (!place.good)
                 continue;
@@ -220,19 +103,50 @@ public:
         }
         pop_config_state();
         check_shared_keys();
+        check_shared_pad_buttons();
         // In the order of the file's lines.
         std::stable_sort(found.begin(), found.end(),
                          [](const std::pair<int, std::string> &a, const std::pair<int, std::string> &b) {
                              return a.first < b.first;
                          });
         for (const auto &warning : found)
-            out.warnings.push_back(warning.second);
+            out.warnings.push_back(path + ":" + std::to_string(warning.first) + ": " + warning.second);
     }
 
+    void warn(int line, const std::string &what) { found.emplace_back(line, what); }
+
 private:
-    void warn(int line, const std::string &what)
+    // One line of a section: its place noted, and its "name = value" for
+    // Allegro when it is the first good line of a known setting.
+    std::string take_line(int number, int section, const line_shape &shape)
     {
-        found.emplace_back(line, path + ":" + std::to_string(line) + ": " + what);
+        std::string name = lowered(shape.name);
+        bool known = is_known_name(section, name);
+        if (shape.kind == line_shape::broken)
+            warn(number, "not a \"name = value\" line" +
+                             (known ? std::string("; using the default, ") + shape.name + " = " +
+                                          default_value(section, name)
+                                    : std::string("; ignored")));
+        else if (section == SECTION_NONE)
+            warn(number, "\"" + shape.name + "\" is outside any section; ignored");
+        else if (!known)
+            warn(number, "unknown setting \"" + shape.name + "\" in [" + SECTION_NAMES[section] + "]; ignored");
+        if (!known)
+            return "";
+        setting_place *place = find_place(section, name);
+        if (place) {
+            if (shape.kind == line_shape::setting)
+                warn(number, shape.name + " is set again in [" + SECTION_NAMES[section] + "]; line " +
+                                 std::to_string(place->line) + " counts");
+            return "";
+        }
+        setting_place seen;
+        seen.section = section;
+        seen.name = name;
+        seen.line = number;
+        seen.good = shape.kind == line_shape::setting;
+        places.push_back(seen);
+        return seen.good ? name + " = " + shape.value : "";
     }
 
     void refuse(const setting_place &place, const std::string &what)
@@ -256,6 +170,7 @@ private:
         }
         game_settings &settings = out.settings;
         std::string low = lowered(value);
+        long number;
         if (place.section == SECTION_DISPLAY && place.name == "fullscreen") {
             if (low == "yes" || low == "true" || low == "on" || low == "1")
                 settings.fullscreen = true;
@@ -264,24 +179,32 @@ private:
             else
                 refuse(place, "fullscreen = " + value + " is neither yes nor no");
         } else if (place.section == SECTION_DISPLAY) {
-            long number;
             if (low == "auto")
                 settings.scale = 0;
             else if (!whole_number(value, number))
                 refuse(place, "scale = " + value + " is not auto or a whole number");
             else if (number < 1)
                 refuse(place, "scale = " + value + " is out of range (auto, or 1 and up)");
-            else
+            else {
                 settings.scale = static_cast<int>(number < 10000 ? number : 10000);
+                settings.scale_asked = path + ":" + std::to_string(place.line) + ": scale = " + value;
+            }
+        } else if (place.section == SECTION_SOUND) {
+            if (!whole_number(value, number) || number < 0 || number > FULL_VOLUME)
+                refuse(place, place.name + " = " + value + " is not a volume from 0 (off) to " +
+                                  std::to_string(FULL_VOLUME));
+            else
+                (place.name == "music" ? settings.music : settings.effects) = static_cast<int>(number);
         } else if (place.section == SECTION_GAMEPAD) {
-            long number;
             int button = control_button(control_named(place.name));
             if (!whole_number(value, number))
                 refuse(place, place.name + " = " + value + " is not a button number");
             else if (number < 0 || number > MAX_PAD_BUTTON)
                 refuse(place, place.name + " = " + value + " is out of range (0 to " + std::to_string(MAX_PAD_BUTTON) + ")");
-            else
+            else {
                 settings.controls.pad_button[button] = static_cast<int>(number);
+                pad_line[button] = place.line;
+            }
         } else {
             take_keys(place, value);
         }
@@ -294,24 +217,23 @@ private:
         for (;;) {
             std::string::size_type comma = value.find(',', start);
             std::string name = trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            int code = key_named(name);
+            std::vector<int> named = keys_named(name);
             if (name.empty()) {
                 refuse(place, "an empty key name in the list of " + place.name);
                 return;
             }
-            if (code < 0) {
-                refuse(place, "unknown key name \"" + name + "\" for " + place.name + " (the README lists the names)");
+            if (named.empty()) {
+                refuse(place, "unknown key name \"" + name + "\" for " + place.name + " (man veltrano lists the names)");
                 return;
             }
-            if (key_is_reserved(code)) {
-                refuse(place, name + " switches fullscreen and cannot be " + place.name);
-                return;
+            for (int code : named) {
+                if (key_is_reserved(code)) {
+                    refuse(place, name + " switches fullscreen and cannot be " + place.name);
+                    return;
+                }
+                if (std::find(codes.begin(), codes.end(), code) == codes.end())
+                    codes.push_back(code);
             }
-            bool listed = false;
-            for (int c : codes)
-                listed = listed || c == code;
-            if (!listed)
-                codes.push_back(code);
             if (comma == std::string::npos)
                 break;
             start = comma + 1;
@@ -328,15 +250,28 @@ private:
         for (int later = 0; later < CONTROL_COUNT; later++)
             for (int code : map.keys[later])
                 for (int earlier = 0; earlier < later; earlier++) {
-                    bool shared = false;
-                    for (int c : map.keys[earlier])
-                        shared = shared || c == code;
-                    if (!shared)
+                    const std::vector<int> &keys = map.keys[earlier];
+                    if (std::find(keys.begin(), keys.end(), code) == keys.end())
                         continue;
                     int line = key_line[later] ? key_line[later] : key_line[earlier];
                     warn(line, std::string(key_name(code)) + " is bound to both " + control_name(earlier) + " and " +
                                    control_name(later) + "; it presses both");
                 }
+    }
+
+    // So does a gamepad button given to two handheld buttons.
+    void check_shared_pad_buttons()
+    {
+        const control_map &map = out.settings.controls;
+        for (int later = 0; later < HANDHELD_BUTTONS; later++)
+            for (int earlier = 0; earlier < later; earlier++) {
+                if (map.pad_button[earlier] != map.pad_button[later])
+                    continue;
+                int line = pad_line[later] ? pad_line[later] : pad_line[earlier];
+                warn(line, "gamepad button " + std::to_string(map.pad_button[later]) + " is bound to both " +
+                               control_name(CONTROL_B + earlier) + " and " + control_name(CONTROL_B + later) +
+                               "; it presses both");
+            }
     }
 
     static bool whole_number(const std::string &text, long &number)
@@ -356,17 +291,26 @@ private:
     settings_reading &out;
     std::vector<setting_place> places;
     std::vector<std::pair<int, std::string>> found;   // the warnings with their lines
-    int key_line[CONTROL_COUNT] = {};   // line of each control's [keys] setting taken from the file
+    std::string for_allegro;                          // the lines taken, as Allegro reads them
+    int key_line[CONTROL_COUNT] = {};      // line of each control's [keys] setting taken from the file
+    int pad_line[HANDHELD_BUTTONS] = {};   // line of each button's [gamepad] setting taken from the file
 };
+
+std::string volume_text(int volume)
+{
+    return std::to_string(volume);
+}
 
 } // namespace
 
 settings_reading read_settings(const std::string &path)
 {
     settings_reading reading;
-    std::string text;
+    std::string raw;
+    std::vector<std::string> lines;
+    std::vector<std::pair<int, std::string>> encoding;
     file_problem problem;
-    if (!read_whole_file(path, text, problem)) {
+    if (!read_raw_file(path, raw, problem) || !checked_lines(raw, lines, encoding, problem)) {
         reading.state = problem.missing ? settings_file_state::missing : settings_file_state::unusable;
         if (!problem.missing)
             reading.warnings.push_back(located(path, problem) + "; every setting at its default, the file left as it is");
@@ -374,29 +318,40 @@ settings_reading read_settings(const std::string &path)
     }
     reading.state = settings_file_state::read;
     settings_reader reader(path, reading);
-    reader.scan(text);
+    for (const auto &warning : encoding)
+        reader.warn(warning.first, warning.second);
+    reader.scan(lines);
     reader.take_values();
     return reading;
 }
 
-std::string default_settings_text()
+std::string settings_text(const game_settings &settings)
 {
-    const control_map &map = default_controls();
+    const control_map &map = settings.controls;
     std::string text =
-        "# Veltrano's settings. A line starting with # is a comment; a setting left\n"
-        "# out, or one the game cannot use, keeps its default (the game says which on\n"
-        "# its terminal). The command line's options beat these for one run.\n"
+        "# Veltrano's settings. A line starting with # is a comment, and so is the\n"
+        "# rest of a line from a # after a value. A setting left out, or one the game\n"
+        "# cannot use, keeps its default (the game says which, on its terminal and in\n"
+        "# log.txt). The command line's options beat these for one run. To have every\n"
+        "# setting back at its default, delete this file: the next start writes it\n"
+        "# anew. All of it is described in the manual: man veltrano.\n"
         "\n"
         "[display]\n"
         "# Start in fullscreen: yes or no. F11 or Alt+Enter switch and write it here.\n"
-        "fullscreen = no\n"
+        "fullscreen = " + std::string(settings.fullscreen ? "yes" : "no") + "\n"
         "# The window's whole enlargement of the 320x240 screen: auto (the largest\n"
         "# that fits the desktop, up to 4) or a number (capped to what fits).\n"
-        "scale = auto\n"
+        "scale = " + (settings.scale > 0 ? std::to_string(settings.scale) : "auto") + "\n"
+        "\n"
+        "[sound]\n"
+        "# The volume of the music and of the sound effects: 0 (off) to 10 (full).\n"
+        "music = " + volume_text(settings.music) + "\n"
+        "effects = " + volume_text(settings.effects) + "\n"
         "\n"
         "[keys]\n"
-        "# The keys of each control, separated by commas, named as in the README\n"
-        "# (Space, Enter, Left Ctrl, Right Shift, F, 1, Pad Enter, ...; case ignored).\n"
+        "# The keys of each control, separated by commas, named as in the manual\n"
+        "# (Space, Enter, Left Ctrl, Right Shift, F, 1, Pad Enter, ...; Ctrl, Shift\n"
+        "# and Alt stand for the left and the right key; case ignored).\n"
         "# The handheld's pad:\n";
     for (int c = 0; c < CONTROL_COUNT; c++) {
         if (c == CONTROL_B)
@@ -416,77 +371,33 @@ std::string default_settings_text()
     return text;
 }
 
-std::string text_with_fullscreen(const std::string &text, bool fullscreen)
+std::string default_settings_text()
 {
-    std::string setting = std::string("fullscreen = ") + (fullscreen ? "yes" : "no");
-    std::vector<std::string> lines = lines_of(text);
-    int section = SECTION_NONE;
-    int display_header = -1;
-    for (size_t i = 0; i < lines.size(); i++) {
-        line_shape shape = shape_of(lines[i]);
-        if (shape.kind == line_shape::section) {
-            section = section_named(shape.name);
-            if (section == SECTION_DISPLAY && display_header < 0)
-                display_header = static_cast<int>(i);
-        } else if (section == SECTION_DISPLAY && shape.kind != line_shape::blank &&
-                   lowered(shape.name) == "fullscreen") {
-            // The line the library reads, rewritten; the rest stays byte for byte.
-            bool crlf = !lines[i].empty() && lines[i].back() == '\r';
-            lines[i] = setting + (crlf ? "\r" : "");
-            display_header = -2;
-            break;
-        }
-    }
-    if (display_header >= 0)
-        lines.insert(lines.begin() + display_header + 1, setting);
-    // A last line without its line end stays without.
-    bool ends_open = !text.empty() && text.back() != '\n';
-    std::string result;
-    for (size_t i = 0; i < lines.size(); i++)
-        result += lines[i] + (i + 1 < lines.size() || !ends_open ? "\n" : "");
-    if (display_header == -1)
-        result += std::string(result.empty() ? "" : ends_open ? "\n\n" : "\n") + "[display]\n" + setting + "\n";
-    return result;
-}
-
-bool write_settings_file(const std::string &path, const std::string &text, std::string &why)
-{
-    std::string temp = path + ".tmp";
-    struct stat old;
-    bool had_file = stat(path.c_str(), &old) == 0;
-    std::FILE *file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        why = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    if (had_file)
-        fchmod(fileno(file), old.st_mode & 07777);
-    written = fsync(fileno(file)) == 0 && written;
-    int error = errno;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(written ? errno : error);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return settings_text(game_settings{});
 }
 
 bool save_fullscreen_setting(const std::string &path, bool fullscreen, std::string &why)
 {
-    std::string text;
+    std::string raw;
     file_problem problem;
-    if (!read_whole_file(path, text, problem)) {
+    std::vector<std::string> lines;
+    std::vector<std::pair<int, std::string>> warnings;
+    if (!read_raw_file(path, raw, problem) || !checked_lines(raw, lines, warnings, problem)) {
         if (!problem.missing) {
             why = located(path, problem);
             return false;
         }
-        text = default_settings_text();
+        raw = default_settings_text();
+    } else if (access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        why = path + " is read-only; left as it is";
+        return false;
     }
-    std::string changed = text_with_fullscreen(text, fullscreen);
-    if (changed == text && !problem.missing)
+    std::string changed = text_with_fullscreen(raw, fullscreen);
+    if (changed == raw && !problem.missing)
         return true;
-    return write_settings_file(path, changed, why);
+    if (!write_settings_file(path, changed, why)) {
+        why = path + ": cannot be written (" + why + ")";
+        return false;
+    }
+    return true;
 }

@@ -1,18 +1,22 @@
 #pragma once
-// The settings file, veltrano.cfg: [display] fullscreen and scale, [keys] the
-// keys of every control, [gamepad] the pad button of every handheld button.
-// Read with Allegro's configuration functions; a short look at the lines of
-// their own finds where each setting is, so that every warning can name its
-// line. Nothing in it changes how the game plays.
+// The settings file, veltrano.cfg: [display] fullscreen and scale, [sound] the
+// music's and the effects' volume, [keys] the keys of every control,
+// [gamepad] the pad button of every handheld button.
+//
+// The file is read once and checked line by line: a byte-order mark is
+// dropped, LF, CRLF and CR all end lines, a byte that is not UTF-8 is read as
+// '?' with a warning, and every line is a comment, a section or a
+// "name = value" setting (a '#' after the value starts a comment). Allegro's
+// configuration functions then take the values from the checked lines, so what
+// the warnings say is what the game plays with. Nothing in it changes how the
+// game plays.
 
 #include "config/key_names.h"
+#include "config/settings_file.h"
 #include "platform/desktop.h"
 
 #include <string>
 #include <vector>
-
-// The file is small; anything bigger than this is not a settings file.
-constexpr long MAX_SETTINGS_BYTES = 64 * 1024;
 
 // What the settings give the desktop back end.
 using game_settings = desktop_choices;
@@ -21,7 +25,7 @@ using game_settings = desktop_choices;
 enum class settings_file_state {
     missing,    // no file: the game writes one with every default
     read,       // read, bad lines and all; F11 may write fullscreen back into it
-    unusable,   // not readable, not text or far too big: left alone, every setting at its default
+    unusable,   // not a regular file, not readable, not text or far too big: left alone, every setting at its default
 };
 
 // The outcome of reading the file.
@@ -34,17 +38,15 @@ struct settings_reading {
 // Reads the file at `path`. Needs Allegro started (a display is not needed).
 settings_reading read_settings(const std::string &path);
 
+// The commented file with these settings, in the order and syntax the game
+// reads: what --print-settings shows and, with every default, the first file.
+std::string settings_text(const game_settings &settings);
+
 // The commented file with every setting at its default.
 std::string default_settings_text();
 
-// `text` with [display] fullscreen set, every other line and comment kept as it is.
-std::string text_with_fullscreen(const std::string &text, bool fullscreen);
-
-// Puts `text` in `path` the way the slots are written: a temporary file
-// beside it, flushed to the disk, renamed over it. False with the reason.
-bool write_settings_file(const std::string &path, const std::string &text, std::string &why);
-
 // Writes fullscreen back into the file as it is now on the disk (the default
-// file when there is none). False with the reason when the file cannot be
-// kept whole (unreadable, not text, too big) or cannot be written.
+// file when there is none). False with the reason, which names the file, when
+// the file cannot be kept whole (not a regular file, unreadable, not text, too
+// big), is read-only for this player, or cannot be written.
 bool save_fullscreen_setting(const std::string &path, bool fullscreen, std::string &why);

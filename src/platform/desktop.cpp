@@ -114,6 +114,11 @@ handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad, const contro
     return state;
 }
 
+int player_volume(int volume, int level)
+{
+    return volume * level / FULL_VOLUME;
+}
+
 handheld_pad_state &handheld_pad_state::operator|=(const handheld_pad_state &other)
 {
     left |= other.left;
@@ -199,7 +204,7 @@ public:
 
     bool open_screen() override
     {
-        if (!display.open(settings.fullscreen, settings.scale))
+        if (!display.open(settings.fullscreen, settings.scale, settings.scale_asked))
             return false;
         set_close_button_callback(on_close_button);
         return true;
@@ -226,7 +231,7 @@ public:
         if (::install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0)
             ::install_sound(DIGI_NONE, MIDI_NONE, nullptr);
         if (!digi_driver || digi_driver->id == DIGI_NONE)
-            std::fprintf(stderr, "veltrano: no sound device, playing without sound\n");
+            sys_warn("no sound device, playing without sound");
     }
 
     void stop_library() override
@@ -303,11 +308,15 @@ public:
         fade(now, black_palette, speed);
     }
 
-    void set_volume(int digital, int midi) override { ::set_volume(digital, midi); }
+    // The player's volumes scale the game's own: the music's through the MIDI
+    // volume, the effects' sample by sample (the software synth plays the
+    // music on the same voices, so the digital volume would turn both down).
+    // At 0 either is silent.
+    void set_volume(int digital, int midi) override { ::set_volume(digital, player_volume(midi, settings.music)); }
 
     void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
     {
-        ::play_sample(sample, volume, pan, frequency, loop ? TRUE : FALSE);
+        ::play_sample(sample, player_volume(volume, settings.effects), pan, frequency, loop ? TRUE : FALSE);
     }
 
     void stop_sample(SAMPLE *sample) override { ::stop_sample(sample); }

@@ -55,13 +55,23 @@ private:
 // Copies the handheld screen, scaled, into the window now.
 void desktop_refresh_display();
 
+// The loudest a player's volume goes: the music and the effects as the game sets them.
+constexpr int FULL_VOLUME = 10;
+
 // What a player chose for the desktop: handed to the back end by the room
 // that reads the player's files, which the back end never reads itself.
 struct desktop_choices {
     bool fullscreen = false;                       // start in fullscreen
     int scale = 0;                                 // the window's enlargement; 0: the largest that fits, up to 4
+    std::string scale_asked;                       // where and how the scale was asked for, for the line that
+                                                   // says it was capped: "--scale 9", "veltrano.cfg:3: scale = 9"
     control_map controls = default_controls();     // keys and gamepad buttons
+    int music = FULL_VOLUME;                       // music volume, 0 (off) to FULL_VOLUME
+    int effects = FULL_VOLUME;                     // sound effects' volume, 0 (off) to FULL_VOLUME
 };
+
+// A volume the game asks for (0 to 255) at the player's level (0 to FULL_VOLUME).
+int player_volume(int volume, int level);
 
 // How the desktop back end learns the player's choices and tells what a
 // player's file must keep. Unset hooks leave the defaults and the current folder.

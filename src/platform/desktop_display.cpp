@@ -213,7 +213,7 @@ bool fullscreen_keys::take_toggle()
     return toggles.exchange(0) % 2 == 1;
 }
 
-bool desktop_display::open(bool full, int asked_scale)
+bool desktop_display::open(bool full, int asked_scale, const std::string &asked_as)
 {
     set_color_depth(8);
     int display_w = 0, display_h = 0;
@@ -224,8 +224,8 @@ bool desktop_display::open(bool full, int asked_scale)
     bool capped;
     window_scale_chosen = chosen_window_scale(query_desktop_area(display_w, display_h), asked_scale, capped);
     if (capped)
-        std::fprintf(stderr, "veltrano: a window %d times as big does not fit the desktop; it is %d times as big\n",
-                     asked_scale, window_scale_chosen);
+        sys_warn((asked_as.empty() ? "scale " + std::to_string(asked_scale) : asked_as) +
+                 " does not fit the desktop: the window is " + std::to_string(window_scale_chosen) + " times as big");
     // Where fullscreen cannot be had, the game starts in its window.
     if (!(full && set_mode(true)) && !set_mode(false)) {
         window_scale_chosen = 1;

@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 // Largest whole enlargement of the window.
@@ -79,8 +80,10 @@ void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
 class desktop_display {
 public:
     // Opens the display at start: fullscreen, or the window `asked_scale`
-    // times as big (0: as big as the work area allows, up to 4).
-    bool open(bool full, int asked_scale);
+    // times as big (0: as big as the work area allows, up to 4). A scale
+    // that does not fit is capped, with a line naming where it was asked
+    // for (`asked_as`, "--scale 9"; the number itself when empty).
+    bool open(bool full, int asked_scale, const std::string &asked_as = "");
     // Window to fullscreen and back; what is on screen and the palette stay.
     void toggle_fullscreen();
     // Copies the handheld screen, scaled and centred, to the display.

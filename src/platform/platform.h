@@ -10,6 +10,7 @@
 
 #include <allegro.h>
 
+#include <cstdio>
 #include <string>
 
 // Thrown by a back end when the run has to end from wherever the game is:
@@ -100,6 +101,14 @@ inline void sys_play_sample(SAMPLE *sample, int volume, bool loop = false)
 {
     platform().play_sample(sample, volume, 127, 1000, loop);
 }
+
+// A line for the player, "veltrano: " and `text`: on standard error at once,
+// and in the start-up log as well from the moment start-up hands it over
+// (the settings' warnings, a window that does not fit, no sound device).
+void sys_warn(const std::string &text);
+// Where sys_warn writes besides standard error: start-up's log, which gets
+// the lines warned before it opened at once; nullptr when the log closes.
+void sys_set_warning_log(std::FILE *log);
 
 // The desktop back end (platform/desktop.cpp).
 platform_backend *desktop_backend();

@@ -12,6 +12,8 @@ int main(int argc, char **argv)
         return status;
     if (!desktop_options.replay_info.empty())
         return replay_info(desktop_options.replay_info);
+    if (desktop_options.print_settings)
+        return desktop_print_settings();
     desktop_use_player_settings();
     if (!desktop_options.replay.empty()) {
         replay_request request;

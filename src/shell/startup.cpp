@@ -32,6 +32,7 @@ static void destroy(BITMAP *&bmp)
 
 static void close_log()
 {
+    sys_set_warning_log(nullptr);
     if (log_file)
         std::fclose(log_file);
     log_file = nullptr;
@@ -63,6 +64,8 @@ static int start_up()
     }
     log_line("Program started----");
     log_line(" Initializing Allegro...");
+    // The player's warnings (the settings file's among them) land here too.
+    sys_set_warning_log(log_file);
     if (!platform().start_library())
         return give_up("cannot start Allegro (is there a display?)", false);
 
