@@ -268,8 +268,8 @@ struct bad_file {
 const bad_file BAD_FILES[] = {
     {"short.vrp", [](const std::string &g) { return g.substr(0, g.size() / 2); }, "cut short"},
     {"log.vrp", [](const std::string &) { return std::string("Program started----\n"); }, "not a Veltrano recording"},
-    {"v2.vrp", [](const std::string &g) { return g.substr(0, 8) + '\x02' + g.substr(9); },
-     "recorded in format version 2, this game reads version 1"},
+    {"v3.vrp", [](const std::string &g) { return g.substr(0, 8) + '\x03' + g.substr(9); },
+     "recorded in format version 3, this game reads version 2"},
     {"slot.vrp", [](const std::string &g) { return g.substr(0, 19) + '\x30' + g.substr(20); },
      "an impossible length of slot 1 (48 bytes)"},
 };

@@ -40,6 +40,7 @@ replay_record sample_record()
     r.ticks = {{3, 0}, {3, 5}, {150, 2}, {299, 100000}};
     r.ending = replay_ending::LEFT;
     r.end = {301, 4};
+    r.opponent = 3;   // the computer at schwer
     r.digest = 0x0123456789abcdefull;
     return r;
 }
@@ -63,6 +64,7 @@ void expect_same(const replay_record &a, const replay_record &b)
     }
     EXPECT_EQ(a.ending, b.ending);
     EXPECT_TRUE(a.end == b.end);
+    EXPECT_EQ(a.opponent, b.opponent);
     EXPECT_EQ(a.digest, b.digest);
 }
 
@@ -110,14 +112,16 @@ const bad_bytes BAD_BYTES[] = {
     {"inside the magic", [](std::string &b) { b.resize(5); }, "cut short"},
     {"another magic", [](std::string &b) { b[3] = 'X'; }, "not a Veltrano recording"},
     {"a text file", [](std::string &b) { b = "frames 12 mission 1\n"; }, "not a Veltrano recording"},
-    {"format version 2", [](std::string &b) { b[AT_FORMAT] = 2; },
-     "recorded in format version 2, this game reads version 1"},
+    {"format version 1", [](std::string &b) { b[AT_FORMAT] = 1; },
+     "recorded in format version 1, this game reads version 2"},
     {"a long version", [](std::string &b) { b[AT_VERSION_LENGTH] = 33; },
      "an impossible length of the game version (33 bytes)"},
     {"a slot of 19 bytes", [](std::string &b) { b[AT_FIRST_SLOT] = 19; },
      "an impossible length of slot 1 (19 bytes)"},
     {"a byte too many", [](std::string &b) { b.push_back('\0'); }, "bytes after the digest (1)"},
     {"a digest cut", [](std::string &b) { b.pop_back(); }, "cut short"},
+    {"a second player that is none", [](std::string &b) { b[b.size() - 9] = 4; },
+     "a second player that is none (4)"},
 };
 
 TEST(replay_file, bad_recordings_say_what_is_wrong)

@@ -3,6 +3,7 @@
 #include "config/command_line.h"
 
 #include "config/data_paths.h"
+#include "config/opponent_choice.h"
 #include "replay/replay_file.h"
 
 #include <cerrno>
@@ -92,6 +93,19 @@ bool set_check(command_options &options, const char *argument, std::string &prob
     return true;
 }
 
+// A value that is none gets one warning, and the game plays with the default.
+bool set_opponent(command_options &options, const char *argument, std::string &)
+{
+    opponent_level level;
+    std::string why;
+    if (!parse_opponent(argument, level, why))
+        options.opponent_warning = "--opponent " + std::string(argument) + " " + why + "; using " + opponent_text(level);
+    else
+        options.opponent_warning.clear();
+    options.opponent = level;
+    return true;
+}
+
 // The replay's options only go with --replay, and a run is recorded or replayed, not both.
 bool replay_options_fit(const command_options &options, std::string &problem)
 {
@@ -114,6 +128,8 @@ const option_entry COMMAND_OPTIONS[] = {
     {"--replay", nullptr, "FILE", "play the run recorded in FILE back", set_replay},
     {"--fast", nullptr, nullptr, "with --replay: no window, as fast as it goes, one line of result", set_fast},
     {"--check", nullptr, "DIGEST", "with --replay: the replay must end in this digest", set_check},
+    {"--opponent", nullptr, "WHO", "the duel's second player: person, or computer[:leicht|mittel|schwer]",
+     set_opponent},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -223,6 +239,8 @@ bool desktop_read_command_line(int argc, const char *const *argv, int &status)
     std::string message;
     switch (parse_command_line(argc, argv, desktop_options, message)) {
     case command_outcome::play:
+        if (!desktop_options.opponent_warning.empty())
+            std::fprintf(stderr, "veltrano: %s\n", desktop_options.opponent_warning.c_str());
         return true;
     case command_outcome::leave_ok:
         std::fputs(message.c_str(), stdout);

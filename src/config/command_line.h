@@ -15,6 +15,8 @@ struct command_options {
     std::string replay;       // --replay FILE: play the recorded run back
     bool fast = false;        // --fast: the replay headless, as fast as it goes
     std::string check;        // --check DIGEST: the digest the replay must end in
+    int opponent = -1;        // --opponent: an opponent_level; -1: the settings file decides
+    std::string opponent_warning;   // what was wrong with --opponent's value, said once as the game starts
 };
 
 // One option of the table.

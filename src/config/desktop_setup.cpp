@@ -12,6 +12,8 @@ namespace {
 
 // veltrano.cfg where this run reads and keeps it; "" for none.
 std::string settings_path;
+// [duel] opponent of the settings file, once read.
+opponent_level file_opponent = OPPONENT_PERSON;
 
 // The settings file's choices, the command line's over them.
 desktop_choices player_choices()
@@ -23,6 +25,7 @@ desktop_choices player_choices()
         for (const std::string &warning : reading.warnings)
             std::fprintf(stderr, "veltrano: %s\n", warning.c_str());
         settings = reading.settings;
+        file_opponent = reading.opponent;
         std::string why;
         std::string::size_type slash = settings_path.rfind('/');
         if (reading.state == settings_file_state::missing &&
@@ -55,4 +58,11 @@ void desktop_use_player_settings()
     hooks.fullscreen_switched = keep_fullscreen;
     hooks.data_path = [](const char *name) { return desktop_data_path(name); };
     desktop_set_hooks(hooks);
+}
+
+opponent_level desktop_opponent_level()
+{
+    if (desktop_options.opponent >= 0)
+        return static_cast<opponent_level>(desktop_options.opponent);
+    return file_opponent;
 }

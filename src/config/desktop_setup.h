@@ -7,3 +7,10 @@
 // default where there is none yet) beaten by the command line's choices for
 // this run, the data folder, and the file F11's choice is written back into.
 void desktop_use_player_settings();
+
+#include "opponent/levels.h"
+
+// Who plays the duel's second player in this run: --opponent over the
+// settings file's [duel] opponent. Known once the desktop back end has
+// started (it reads the settings then); the person before.
+opponent_level desktop_opponent_level();

@@ -2,6 +2,8 @@
 
 #include "config/settings.h"
 
+#include "config/opponent_choice.h"
+
 #include <allegro.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +18,8 @@
 
 namespace {
 
-enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_KEYS, SECTION_GAMEPAD, SECTION_UNKNOWN };
-const char *const SECTION_NAMES[] = {"", "display", "keys", "gamepad"};
+enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_KEYS, SECTION_GAMEPAD, SECTION_DUEL, SECTION_UNKNOWN };
+const char *const SECTION_NAMES[] = {"", "display", "keys", "gamepad", "duel"};
 
 // One known setting: its section and name as the file writes them, and the
 // first line the library takes it from.
@@ -32,6 +34,8 @@ bool is_known_name(int section, const std::string &name)
 {
     if (section == SECTION_DISPLAY)
         return name == "fullscreen" || name == "scale";
+    if (section == SECTION_DUEL)
+        return name == "opponent";
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return control >= 0;
@@ -85,7 +89,7 @@ std::vector<std::string> lines_of(const std::string &text)
 int section_named(const std::string &name)
 {
     std::string low = lowered(name);
-    for (int s = SECTION_DISPLAY; s <= SECTION_GAMEPAD; s++)
+    for (int s = SECTION_DISPLAY; s < SECTION_UNKNOWN; s++)
         if (low == SECTION_NAMES[s])
             return s;
     return SECTION_UNKNOWN;
@@ -150,6 +154,8 @@ std::string default_value(int section, const std::string &name)
 {
     if (section == SECTION_DISPLAY)
         return name == "fullscreen" ? "no" : "auto";
+    if (section == SECTION_DUEL)
+        return opponent_text(OPPONENT_PERSON);
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return key_list_text(default_controls().keys[control]);
@@ -273,6 +279,8 @@ private:
                 refuse(place, "scale = " + value + " is out of range (auto, or 1 and up)");
             else
                 settings.scale = static_cast<int>(number < 10000 ? number : 10000);
+        } else if (place.section == SECTION_DUEL) {
+            take_duel(place, value);
         } else if (place.section == SECTION_GAMEPAD) {
             long number;
             int button = control_button(control_named(place.name));
@@ -285,6 +293,14 @@ private:
         } else {
             take_keys(place, value);
         }
+    }
+
+    // [duel] opponent: a value that is none gets one warning and what parse_opponent plays with instead.
+    void take_duel(const setting_place &place, const std::string &value)
+    {
+        std::string why;
+        if (!parse_opponent(value, out.opponent, why))
+            warn(place.line, "opponent = " + value + " " + why + "; using opponent = " + opponent_text(out.opponent));
     }
 
     void take_keys(const setting_place &place, const std::string &value)
@@ -413,6 +429,7 @@ std::string default_settings_text()
             "# presses each handheld button.\n";
     for (int c = CONTROL_B; c <= CONTROL_CLICK; c++)
         text += std::string(control_name(c)) + " = " + std::to_string(map.pad_button[control_button(c)]) + "\n";
+    text += duel_settings_text();
     return text;
 }
 

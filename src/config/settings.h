@@ -1,11 +1,13 @@
 #pragma once
 // The settings file, veltrano.cfg: [display] fullscreen and scale, [keys] the
-// keys of every control, [gamepad] the pad button of every handheld button.
+// keys of every control, [gamepad] the pad button of every handheld button,
+// [duel] who plays the second player.
 // Read with Allegro's configuration functions; a short look at the lines of
 // their own finds where each setting is, so that every warning can name its
 // line. Nothing in it changes how the game plays.
 
 #include "config/key_names.h"
+#include "opponent/levels.h"
 #include "platform/desktop.h"
 
 #include <string>
@@ -29,6 +31,7 @@ struct settings_reading {
     game_settings settings;              // what to play with: the file's good settings, defaults for the rest
     std::vector<std::string> warnings;   // one line each: "<file>:<line>: what is wrong; the default used"
     settings_file_state state = settings_file_state::missing;
+    opponent_level opponent = OPPONENT_PERSON;   // [duel] opponent: who plays the duel's second player
 };
 
 // Reads the file at `path`. Needs Allegro started (a display is not needed).

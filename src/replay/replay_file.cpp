@@ -205,6 +205,11 @@ bool decode(reader &in, replay_record &r)
                        " polls");
     if (!r.ticks.empty() && r.end < r.ticks.back())
         return in.fail("an energy tick after the end");
+    if (!in.fixed(value, 1))
+        return false;
+    if (value > REPLAY_OPPONENT_MAX)
+        return in.fail("a second player that is none (" + std::to_string(value) + ")");
+    r.opponent = static_cast<uint8_t>(value);
     if (!in.fixed(r.digest, 8))
         return false;
     if (in.left() > 0)
@@ -249,6 +254,7 @@ std::string encode_replay(const replay_record &r)
     put_bytes(out, static_cast<uint8_t>(r.ending), 1);
     put_number(out, r.end.poll);
     put_number(out, r.end.call);
+    put_bytes(out, r.opponent, 1);
     put_bytes(out, r.digest, 8);
     return out;
 }

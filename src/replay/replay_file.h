@@ -14,6 +14,7 @@
 //   energy ticks: count, then for each the polls since the tick before and the call after that poll
 //   pad and buttons: count of runs, then for each the input (2 bytes) and how many polls in a row held it
 //   the end: 0 when the game ended by itself, 1 when it was left; its poll and call
+//   the duel's second player (1 byte): 0 a person, 1 to 3 the computer at leicht, mittel, schwer
 //   digest (8 bytes), and nothing after it
 //
 // Counts, polls and calls are unsigned LEB128 numbers (7 bits a byte, low bits first).
@@ -25,7 +26,7 @@
 // The first eight bytes of every recording.
 constexpr char REPLAY_MAGIC[8] = {'V', 'E', 'L', 'T', 'R', 'P', 'L', 'Y'};
 // The layout above; a reader takes only its own.
-constexpr uint16_t REPLAY_FORMAT_VERSION = 1;
+constexpr uint16_t REPLAY_FORMAT_VERSION = 2;
 // The most characters of the game version a recording carries.
 constexpr int REPLAY_VERSION_MAX = 32;
 // Slot files slot1.dat .. slot5.dat.
@@ -34,6 +35,8 @@ constexpr int REPLAY_SLOTS = 5;
 constexpr int REPLAY_SLOT_BYTES = 18;
 // A slot length byte saying there was no such file.
 constexpr uint8_t REPLAY_NO_SLOT = 255;
+// The highest number of the second player's byte (the computer at schwer).
+constexpr uint8_t REPLAY_OPPONENT_MAX = 3;
 // No list of a recording (seeds, ticks, input runs) is longer than this.
 constexpr uint64_t REPLAY_MAX_ENTRIES = 1u << 28;
 
@@ -74,6 +77,7 @@ struct replay_record {
     std::vector<replay_input_run> inputs;       // the input of every poll, run-length coded
     replay_ending ending = replay_ending::FINISHED;
     replay_position end;                        // the call the run ended at
+    uint8_t opponent = 0;                       // the duel's second player: 0 a person, 1..3 the computer's level
     uint64_t digest = 0;                        // of the state the run ended in
 
     // Polls the run made in all.

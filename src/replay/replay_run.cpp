@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-int record_run(const std::string &file)
+int record_run(const std::string &file, platform_backend *under, std::function<uint8_t()> second_player)
 {
     // The file is named from where the program was started, before an
     // installed game moves into its per-user folder; it is made at once, so
@@ -127,7 +127,7 @@ int record_run(const std::string &file)
         return 1;
     }
 
-    recording_backend recorder(*desktop_backend(), clock_seed());
+    recording_backend recorder(under ? *under : *desktop_backend(), clock_seed());
     recorder.record.game_version = VELTRANO_GAME_VERSION;
     take_slot_files(recorder.record);
     forget_run();
@@ -142,6 +142,8 @@ int record_run(const std::string &file)
             return;
         summary = summarise_run(recorder.frames(), recorder.where().poll);
         recorder.finish(summary.digest);
+        if (second_player)
+            recorder.record.opponent = second_player();
         summarised = true;
         std::string bytes = encode_replay(recorder.record);
         written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

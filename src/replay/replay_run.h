@@ -1,9 +1,12 @@
 #pragma once
 // The program as a recorder of the run it plays, or as the replay of one.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct replay_record;
+class platform_backend;
 
 // Puts the first bytes of each slot file of the current folder into the
 // recording, as the game will read them.
@@ -12,8 +15,11 @@ void take_slot_files(replay_record &record);
 bool write_slot_files(const replay_record &record);
 
 // Plays as usual and records the run into `file`; at the end prints the
-// run's summary line. Returns the exit status.
-int record_run(const std::string &file);
+// run's summary line. Returns the exit status. The recorder wraps `under`
+// (the desktop's back end when null); `second_player`, asked as the run
+// ends, gives the recording's byte for who played the duel's second player.
+int record_run(const std::string &file, platform_backend *under = nullptr,
+               std::function<uint8_t()> second_player = nullptr);
 
 // Plays `file` back: in the window at the normal pace, or (`fast`) headless
 // as fast as it goes. Prints the summary line and whether it matched the

@@ -1,0 +1,383 @@
+#include "opponent/pilot.h"
+
+#include "duel/weapons.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// leicht, mittel, schwer: reaction, lead, aim error, range, dodges, shields, waits, laser slack.
+const level_limits LEVELS[3] = {
+    {25, 0, 6, 400, false, false, false, 8},
+    {15, 60, 3, 400, true, true, false, 3},
+    {10, 100, 0, 400, true, true, true, 0},
+};
+
+// How often the walls are read again from the screen (ships and beams erase them now and then).
+constexpr int LOOK_EVERY = 8;
+// An approach keeps its aim error this many frames.
+constexpr int AIM_FRAMES = 90;
+// Steered this many polls without moving (and not held off by the other ship): stuck.
+constexpr int STUCK_POLLS = 6;
+// Then it flies a free way out for this many.
+constexpr int UNSTICK_POLLS = 12;
+// A shot this many frames or fewer from hitting is dodged, or met with the shield.
+constexpr int DODGE_HORIZON = 40;
+constexpr int SHIELD_HORIZON = 3;
+// A computer that waits for an opening waits at most about this long, then goes in.
+constexpr int PATIENCE = 90;
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+const level_limits &limits_of(opponent_level level)
+{
+    switch (level) {
+    case OPPONENT_LEICHT: return LEVELS[0];
+    case OPPONENT_SCHWER: return LEVELS[2];
+    default: return LEVELS[1];
+    }
+}
+
+uint32_t pilot_dice::next()
+{
+    // splitmix64
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
+fight_pilot::fight_pilot(int seat, opponent_level level, uint64_t seed)
+    : seat(seat), limits(limits_of(level)), dice(seed)
+{
+}
+
+void fight_pilot::new_fight()
+{
+    fight_frame = 0;
+    still_frames = 0;
+    unstick_frames = 0;
+    steered = false;
+    aim_offset = 0;
+}
+
+const fight_pilot::sighting &fight_pilot::seen(int frames_ago) const
+{
+    const int64_t at = std::max<int64_t>(fight_frame - frames_ago, 0);
+    return memory[at % MEMORY];
+}
+
+// Where the other ship is now, as far as this level foresees it from what it saw.
+fight_pilot::point fight_pilot::foreseen_ship() const
+{
+    const sighting &s = seen(limits.reaction), &before = seen(limits.reaction + 1);
+    int vx = s.x - before.x, vy = s.y - before.y;
+    // A jump of more than a pixel is a wrap-around, not a flight.
+    if (std::abs(vx) > 1)
+        vx = 0;
+    if (std::abs(vy) > 1)
+        vy = 0;
+    const int ahead = limits.reaction * limits.lead / 100;
+    return {s.x + vx * ahead + aim_offset, s.y + vy * ahead + aim_offset};
+}
+
+// The other's shot as foreseen, when it is on its way into this ship.
+bool fight_pilot::shot_coming(int &frames_to_hit, int &sx, int &sy, int &direction) const
+{
+    const sighting &s = seen(limits.reaction);
+    if (!s.shot_direction)
+        return false;
+    const int ahead = 3 * limits.reaction * limits.lead / 100;
+    direction = s.shot_direction;
+    sx = s.shot_x;
+    sy = s.shot_y;
+    switch (direction) {
+    case FACING_UP: sy -= ahead; break;
+    case FACING_DOWN: sy += ahead; break;
+    case FACING_LEFT: sx -= ahead; break;
+    case FACING_RIGHT: sx += ahead; break;
+    }
+    const duel_ship &me = duel_ships[seat];
+    const int x = me.x, y = me.y;
+    switch (direction) {
+    case FACING_UP:
+        if (sx < x - 3 || sx > x + 16 || sy < y - 3 || view.walls_in(sx, y + 14, sx + 2, sy - 1))
+            return false;
+        frames_to_hit = std::max(0, (sy - (y + 14)) / 3);
+        return true;
+    case FACING_DOWN:
+        if (sx < x - 3 || sx > x + 16 || sy > y + 14 || view.walls_in(sx, sy + 3, sx + 2, y - 3))
+            return false;
+        frames_to_hit = std::max(0, (y - 3 - sy) / 3);
+        return true;
+    case FACING_LEFT:
+        if (sy < y - 3 || sy > y + 14 || sx < x - 3 || view.walls_in(x + 16, sy, sx - 1, sy + 2))
+            return false;
+        frames_to_hit = std::max(0, (sx - (x + 16)) / 3);
+        return true;
+    case FACING_RIGHT:
+        if (sy < y - 3 || sy > y + 14 || sx > x + 16 || view.walls_in(sx + 3, sy, x - 3, sy + 2))
+            return false;
+        frames_to_hit = std::max(0, (x - 3 - sx) / 3);
+        return true;
+    }
+    return false;
+}
+
+// A shot fired from a ship at (x, y) that would meet the target with no wall
+// on its way: its direction, else 0. `slack` widens (or, negative, narrows)
+// the window the shot has to pass through.
+int fight_pilot::shot_line(int x, int y, point t, int slack) const
+{
+    const int range = limits.range;
+    // Along x (a shot up or down starts at x + 6): the target's window is t.x - 3 .. t.x + 16.
+    if (x + 6 >= t.x - 3 - slack && x + 6 <= t.x + 16 + slack) {
+        if (t.y < y - 8 && y - t.y <= range && view.walls_in(x + 6, t.y + 14, x + 8, y - 4) == 0)
+            return FACING_UP;
+        if (t.y > y + 8 && t.y - y <= range && view.walls_in(x + 6, y + 15, x + 8, t.y) == 0)
+            return FACING_DOWN;
+    }
+    if (y + 6 >= t.y - 3 - slack && y + 6 <= t.y + 14 + slack) {
+        if (t.x < x - 8 && x - t.x <= range && view.walls_in(t.x + 16, y + 6, x - 4, y + 8) == 0)
+            return FACING_LEFT;
+        if (t.x > x + 8 && t.x - x <= range && view.walls_in(x + 15, y + 6, t.x, y + 8) == 0)
+            return FACING_RIGHT;
+    }
+    return 0;
+}
+
+// The same for the laser's beam, six pixels wide, from the muzzle on.
+int fight_pilot::beam_line(int x, int y, point t, int slack) const
+{
+    if (x + 5 >= t.x - 4 - slack && x + 5 <= t.x + 15 + slack) {
+        if (t.y < y - 8 && view.walls_in(x + 5, t.y + 15, x + 10, y - 1) == 0)
+            return FACING_UP;
+        if (t.y > y + 8 && view.walls_in(x + 5, y + 15, x + 10, t.y) == 0)
+            return FACING_DOWN;
+    }
+    if (y + 5 >= t.y - 4 - slack && y + 5 <= t.y + 15 + slack) {
+        if (t.x < x - 8 && view.walls_in(t.x + 15, y + 5, x, y + 10) == 0)
+            return FACING_LEFT;
+        if (t.x > x + 8 && view.walls_in(x + 15, y + 5, t.x, y + 10) == 0)
+            return FACING_RIGHT;
+    }
+    return 0;
+}
+
+// The other ship, where it is foreseen, could turn and hit a ship at (x, y).
+bool fight_pilot::in_line_of_other(int x, int y) const
+{
+    const point other = foreseen_ship();
+    return shot_line(other.x, other.y, {x, y}, 0) != 0;
+}
+
+bool fight_pilot::goal_at(int x, int y, point target, bool engage) const
+{
+    if (!engage)
+        return !in_line_of_other(x, y) && std::abs(x - target.x) <= 48 && std::abs(y - target.y) <= 48;
+    return shot_line(x, y, target, -2) != 0;
+}
+
+void fight_pilot::press(pilot_hands &hands, int facing) const
+{
+    switch (facing) {
+    case FACING_UP: hands.up = true; break;
+    case FACING_DOWN: hands.down = true; break;
+    case FACING_LEFT: hands.left = true; break;
+    case FACING_RIGHT: hands.right = true; break;
+    }
+}
+
+// One pixel's step towards (wx, wy), taking only steps that meet no wall.
+void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
+{
+    const duel_ship &me = duel_ships[seat];
+    int dx = wx - me.x, dy = wy - me.y;
+    // Across an edge is the shorter way when the target is more than half the arena away.
+    if (std::abs(dx) > (SHIP_MAX_X - SHIP_MIN + 1) / 2)
+        dx = -dx;
+    if (std::abs(dy) > (SHIP_MAX_Y - SHIP_MIN + 1) / 2)
+        dy = -dy;
+    const int sx = sign(dx), sy = sign(dy);
+    const bool x_ok = sx && view.free_at(me.x + sx, me.y);
+    const bool y_ok = sy && view.free_at(me.x, me.y + sy);
+    if (x_ok && y_ok && view.free_at(me.x + sx, me.y + sy)) {
+        press(hands, sx < 0 ? FACING_LEFT : FACING_RIGHT);
+        press(hands, sy < 0 ? FACING_UP : FACING_DOWN);
+    } else if (x_ok && (std::abs(dx) >= std::abs(dy) || !y_ok)) {
+        press(hands, sx < 0 ? FACING_LEFT : FACING_RIGHT);
+    } else if (y_ok) {
+        press(hands, sy < 0 ? FACING_UP : FACING_DOWN);
+    }
+}
+
+// Breadth first over the route grid to the nearest node that is a goal; one step along the way.
+void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
+{
+    const duel_ship &me = duel_ships[seat];
+    const int start = arena_view::node_of(me.x, me.y);
+    constexpr int NODES = ROUTE_COLUMNS * ROUTE_ROWS;
+    static thread_local std::vector<int> from, queue;
+    from.assign(NODES, -2);
+    queue.clear();
+    from[start] = -1;
+    queue.push_back(start);
+    int goal = -1;
+    for (size_t head = 0; head < queue.size() && goal < 0; head++) {
+        const int n = queue[head];
+        if (goal_at(arena_view::node_x(n % ROUTE_COLUMNS), arena_view::node_y(n / ROUTE_COLUMNS), target, engage)) {
+            goal = n;
+            break;
+        }
+        const int *next = view.neighbours(n);
+        for (int d = 0; d < 4; d++)
+            if (next[d] >= 0 && from[next[d]] == -2) {
+                from[next[d]] = n;
+                queue.push_back(next[d]);
+            }
+    }
+    if (goal < 0) {
+        steer_towards(target.x, target.y, hands);
+        return;
+    }
+    // The node after the start on the way to the goal (or the goal itself).
+    int step = goal;
+    while (from[step] >= 0 && from[step] != start)
+        step = from[step];
+    steer_towards(arena_view::node_x(step % ROUTE_COLUMNS), arena_view::node_y(step / ROUTE_COLUMNS), hands);
+}
+
+// Out of the line of a shot coming in: the shorter way to either side that is free.
+bool fight_pilot::dodge(pilot_hands &hands)
+{
+    int frames, sx, sy, direction;
+    if (!limits.dodges || !shot_coming(frames, sx, sy, direction) || frames > DODGE_HORIZON)
+        return false;
+    const duel_ship &me = duel_ships[seat];
+    const bool vertical = direction == FACING_UP || direction == FACING_DOWN;
+    const int at = vertical ? me.x : me.y;
+    const int shot_at = vertical ? sx : sy;
+    // Clear of the window either way: past its far side (shot_at - 16 - 1) or its near side (shot_at + 3 + 1).
+    const int to_low = at - (shot_at - (vertical ? 17 : 15)), to_high = shot_at + 4 - at;
+    const bool low_free = vertical ? view.free_at(me.x - 1, me.y) : view.free_at(me.x, me.y - 1);
+    const bool high_free = vertical ? view.free_at(me.x + 1, me.y) : view.free_at(me.x, me.y + 1);
+    bool go_low = to_low <= to_high;
+    if (go_low && !low_free)
+        go_low = false;
+    else if (!go_low && !high_free)
+        go_low = true;
+    if ((go_low && !low_free) || (!go_low && !high_free))
+        return false;
+    if (vertical)
+        press(hands, go_low ? FACING_LEFT : FACING_RIGHT);
+    else
+        press(hands, go_low ? FACING_UP : FACING_DOWN);
+    return true;
+}
+
+// Steered and still where it was: fly some free way for a while.
+bool fight_pilot::unstick(pilot_hands &hands)
+{
+    const duel_ship &me = duel_ships[seat], &other = duel_ships[1 - seat];
+    const bool held_off = std::abs(other.x - me.x) <= 16 && std::abs(other.y - me.y) <= 16;
+    if (steered && me.x == last_x && me.y == last_y && !held_off)
+        still_frames++;
+    else
+        still_frames = 0;
+    if (still_frames >= STUCK_POLLS && unstick_frames == 0) {
+        const int DX[5] = {0, 0, 0, -1, 1}, DY[5] = {0, -1, 1, 0, 0};
+        int ways[4], count = 0, best = 0, fewest = 1 << 30;
+        for (int f = FACING_UP; f <= FACING_RIGHT; f++) {
+            const int walls = view.walls_in(me.x + DX[f] - 1, me.y + DY[f] - 1, me.x + DX[f] + 15, me.y + DY[f] + 15);
+            if (walls == 0)
+                ways[count++] = f;
+            if (walls < fewest) {
+                fewest = walls;
+                best = f;
+            }
+        }
+        unstick_facing = count ? ways[dice.below(count)] : best;
+        unstick_frames = UNSTICK_POLLS;
+        still_frames = 0;
+    }
+    if (unstick_frames == 0)
+        return false;
+    unstick_frames--;
+    press(hands, unstick_facing);
+    return true;
+}
+
+void fight_pilot::look()
+{
+    const duel_ship &other = duel_ships[1 - seat];
+    if (fight_frame % LOOK_EVERY == 0)
+        view.read_screen(duel_ships);
+    memory[fight_frame % MEMORY] = {other.x, other.y, other.facing, other.moving, other.shot_direction,
+                                    other.shot_x, other.shot_y, shield_active[1 - seat].load() != 0};
+    if (fight_frame % AIM_FRAMES == 0)
+        aim_offset = limits.aim_error ? dice.below(2 * limits.aim_error + 1) - limits.aim_error : 0;
+}
+
+void fight_pilot::decide(pilot_hands &hands)
+{
+    const duel_ship &me = duel_ships[seat];
+    const point target = foreseen_ship();
+    const sighting &other_seen = seen(limits.reaction);
+    const bool shielded = shield_active[seat].load() != 0;
+    int frames = 0, sx, sy, direction;
+    const bool threatened = shot_coming(frames, sx, sy, direction);
+
+    // The shield against a shot about to hit, or when the other can turn and fire at close range.
+    if (limits.shields && shield_energy[seat].load() >= FULL_ENERGY && !shielded) {
+        const bool close = std::abs(target.x - me.x) < 48 && std::abs(target.y - me.y) < 48;
+        if ((threatened && frames <= SHIELD_HORIZON) ||
+            (close && !other_seen.shot_direction && in_line_of_other(me.x, me.y)))
+            hands.shield = true;
+    }
+
+    // The laser, when the beam would reach the other: turned first, fired the frame after.
+    if (laser_energy[seat].load() >= FULL_ENERGY) {
+        const int way = beam_line(me.x, me.y, target, limits.laser_aim);
+        if (way && way == me.facing) {
+            hands.laser = true;
+        } else if (way) {
+            press(hands, way);
+            return;
+        }
+    }
+
+    if (unstick(hands) || dodge(hands))
+        return;
+    // A shielded ship takes shots without harm: no use shooting at it.
+    const int way = other_seen.shielded ? 0 : shot_line(me.x, me.y, target, 0);
+    if (way && me.shot_direction == 0) {
+        // Turned and fired in one frame: the fight moves a ship before it fires.
+        press(hands, way);
+        hands.fire = true;
+    } else if (!way) {
+        const bool opening = !limits.waits || shielded || (other_seen.shot_direction && !threatened) ||
+                             fight_frame % (2 * PATIENCE) >= PATIENCE;
+        route_to(target, opening && !other_seen.shielded, hands);
+    }
+}
+
+pilot_hands fight_pilot::poll()
+{
+    const duel_ship &me = duel_ships[seat];
+    look();
+    pilot_hands hands;
+    decide(hands);
+    last_x = me.x;
+    last_y = me.y;
+    steered = hands.up || hands.down || hands.left || hands.right;
+    fight_frame++;
+    frames++;
+    return hands;
+}
