@@ -9,6 +9,9 @@
 #include "harness.h"
 #include "opponent_match.h"
 
+#include "duel/fight.h"
+#include "duel/ships.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +107,36 @@ int main(int argc, char **argv)
     }
     scratch_folder folder;
     folder.add_game_files();
+    // --one A B ARENA PRESET: one match, A in the first seat (levels 0 pilot, 1 leicht, 2 mittel, 3 schwer).
+    if (argc == 6 && !std::strcmp(argv[1], "--one")) {
+        const opponent_level a = static_cast<opponent_level>(std::atoi(argv[2]));
+        const opponent_level b = static_cast<opponent_level>(std::atoi(argv[3]));
+        std::unique_ptr<seat_input> pa = contender(a, FIRST_SEAT, seed), pb = contender(b, SECOND_SEAT, seed + 7);
+        // With VELTRANO_BENCH_TRACE set, the ships every tenth poll of the first fight.
+        struct traced : seat_input {
+            seat_input &inner;
+            long polls = 0;
+            explicit traced(seat_input &i) : inner(i) {}
+            void run_starts() override { inner.run_starts(); }
+            seat_answer poll() override
+            {
+                if (duel_fight_running && duel_fights_started == 1 && (polls++ % 10 == 0 || polls > 40))
+                    std::printf("%5ld  %4d %4d f%d s%d h%d   %4d %4d f%d s%d h%d\n", polls - 1, duel_ships[0].x,
+                                duel_ships[0].y, duel_ships[0].facing, duel_ships[0].shot_direction,
+                                duel_ships[0].health, duel_ships[1].x, duel_ships[1].y, duel_ships[1].facing,
+                                duel_ships[1].shot_direction, duel_ships[1].health);
+                return inner.poll();
+            }
+        } trace(*pa);
+        seat_input &first = std::getenv("VELTRANO_BENCH_TRACE") ? static_cast<seat_input &>(trace) : *pa;
+        match_outcome m = play_match(static_cast<int16_t>(std::atoi(argv[4])), std::atoi(argv[5]), first, *pb);
+        std::printf("%s v %s: %d:%d%s, fights:", name_of(a), name_of(b), m.wins[0], m.wins[1],
+                    m.finished ? "" : " (unfinished)");
+        for (int f : m.fight_frames)
+            std::printf(" %d", f);
+        std::printf("\n");
+        return 0;
+    }
     struct pair_t {
         opponent_level a, b;
         int bar;   // per cent of matches `a` must win

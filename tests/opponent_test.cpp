@@ -193,16 +193,19 @@ TEST(opponent_fight, against_a_wall_it_neither_sticks_nor_shoots_into_it)
                 duel_ships[0].x = f.other_x;
                 duel_ships[0].y = f.other_y;
                 platform_select(&seats);
+                int fired_at = -10;
                 for (int frame = 0; frame < 400 && !duel_ships[0].destroyed; frame++) {
                     const duel_ship before = duel_ships[1];
-                    const int shots = stage.count_events("play_sample 72 ");
+                    const int shots = stage.count_events("play_sample 72 "), hits = stage.count_events("play_sample 36 ");
                     duel_fight_frame();
                     const duel_ship &now = duel_ships[1];
-                    // A shot fired this frame that is gone already, or one that ended a frame after it started.
-                    const bool fired = stage.count_events("play_sample 72 ") > shots;
-                    if ((fired && now.shot_direction == 0) || (before.shot_direction && !now.shot_direction &&
-                                                               std::abs(now.shot_x - now.x) + std::abs(now.shot_y - now.y) < 30))
+                    if (stage.count_events("play_sample 72 ") > shots)
+                        fired_at = frame;
+                    // A shot gone in the frame it was fired or the next without hitting: it met a wall at once.
+                    if (!now.shot_direction && frame - fired_at <= 1 && stage.count_events("play_sample 36 ") == hits) {
                         nose_shots++;
+                        fired_at = -10;
+                    }
                     stuck = now.moving && now.x == before.x && now.y == before.y ? stuck + 1 : 0;
                     longest_stuck = std::max(longest_stuck, stuck);
                     left_start = left_start || now.x != f.computer_x || now.y != f.computer_y;

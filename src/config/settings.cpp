@@ -300,7 +300,7 @@ private:
     {
         std::string why;
         if (!parse_opponent(value, out.opponent, why))
-            warn(place.line, "opponent = " + value + " " + why + "; using opponent = " + opponent_text(out.opponent));
+            warn(place.line, "opponent = " + value + " " + why + "; using " + opponent_text(out.opponent));
     }
 
     void take_keys(const setting_place &place, const std::string &value)

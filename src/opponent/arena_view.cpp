@@ -59,6 +59,17 @@ int arena_view::walls_in(int x0, int y0, int x1, int y1) const
     return sums[(y1 + 1) * W + x1 + 1] - sums[y0 * W + x1 + 1] - sums[(y1 + 1) * W + x0] + sums[y0 * W + x0];
 }
 
+bool arena_view::can_move(int x, int y, int facing) const
+{
+    switch (facing) {
+    case FACING_UP: return walls_in(x, y - 2, x + 15, y - 2) == 0;
+    case FACING_DOWN: return walls_in(x, y + 16, x + 15, y + 16) == 0;
+    case FACING_LEFT: return walls_in(x - 2, y, x - 2, y + 15) == 0;
+    case FACING_RIGHT: return walls_in(x + 16, y, x + 16, y + 15) == 0;
+    }
+    return false;
+}
+
 int arena_view::node_of(int x, int y)
 {
     int i = (x - SHIP_MIN + ROUTE_STEP / 2) / ROUTE_STEP;

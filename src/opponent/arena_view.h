@@ -31,6 +31,9 @@ public:
     int walls_in(int x0, int y0, int x1, int y1) const;
     // A ship at (x, y) can move a pixel any way from there without meeting a wall.
     bool free_at(int x, int y) const { return walls_in(x - 1, y - 1, x + 15, y + 15) == 0; }
+    // A ship at (x, y) moves a pixel that way (a facing) without a wall
+    // pushing it back: the fight tests the 16 pixels beyond its new edge.
+    bool can_move(int x, int y, int facing) const;
 
     // Route nodes: the ship position of node (i, j) and the node nearest a position.
     static int node_x(int i) { return SHIP_MIN + ROUTE_STEP * i; }

@@ -8,11 +8,11 @@
 
 namespace {
 
-// leicht, mittel, schwer: reaction, lead, aim error, range, dodges, shields, waits, laser slack.
+// leicht, mittel, schwer: reaction, lead, aim error, range, dodges, shields, laser slack.
 const level_limits LEVELS[3] = {
-    {25, 0, 6, 400, false, false, false, 8},
-    {15, 60, 3, 400, true, true, false, 3},
-    {10, 100, 0, 400, true, true, true, 0},
+    {25, 0, 6, 400, false, false, 8},
+    {15, 60, 3, 400, true, true, 3},
+    {10, 100, 0, 400, true, true, 0},
 };
 
 // How often the walls are read again from the screen (ships and beams erase them now and then).
@@ -26,8 +26,14 @@ constexpr int UNSTICK_POLLS = 12;
 // A shot this many frames or fewer from hitting is dodged, or met with the shield.
 constexpr int DODGE_HORIZON = 40;
 constexpr int SHIELD_HORIZON = 3;
-// A computer that waits for an opening waits at most about this long, then goes in.
-constexpr int PATIENCE = 90;
+// Frames over which it judges the other ship's flight.
+constexpr int FLIGHT_FRAMES = 6;
+// How near the other ship it flies round the other's lines before closing in.
+constexpr int LURK_RANGE = 48;
+// Closing in: the farthest it shoots from there, how far it looks for such a
+// place.
+constexpr int CLOSE_RANGE = 40;
+constexpr int CLOSE_IN_REACH = 90;
 
 int sign(int v)
 {
@@ -77,19 +83,28 @@ const fight_pilot::sighting &fight_pilot::seen(int frames_ago) const
 // Where the other ship is now, as far as this level foresees it from what it saw.
 fight_pilot::point fight_pilot::foreseen_ship() const
 {
-    const sighting &s = seen(limits.reaction), &before = seen(limits.reaction + 1);
-    int vx = s.x - before.x, vy = s.y - before.y;
-    // A jump of more than a pixel is a wrap-around, not a flight.
-    if (std::abs(vx) > 1)
-        vx = 0;
-    if (std::abs(vy) > 1)
-        vy = 0;
+    // Its flight over the frames before: a ship that turned in place moved a pixel, not on.
+    const sighting &s = seen(limits.reaction), &before = seen(limits.reaction + FLIGHT_FRAMES);
+    const int fx = s.x - before.x, fy = s.y - before.y;
+    const int vx = std::abs(fx) >= FLIGHT_FRAMES - 1 && std::abs(fx) <= FLIGHT_FRAMES ? sign(fx) : 0;
+    const int vy = std::abs(fy) >= FLIGHT_FRAMES - 1 && std::abs(fy) <= FLIGHT_FRAMES ? sign(fy) : 0;
+    // A ship standing still (or turning on the spot) is easy to aim at; the
+    // aim errs, and reacts late, at one in flight.
+    const sighting &now = seen(0);
+    if (!vx && !vy && std::abs(now.x - s.x) <= 1 && std::abs(now.y - s.y) <= 1)
+        return {now.x, now.y};
     const int ahead = limits.reaction * limits.lead / 100;
-    return {s.x + vx * ahead + aim_offset, s.y + vy * ahead + aim_offset};
+    const int error = vx || vy ? aim_offset : 0;
+    return {s.x + vx * ahead + error, s.y + vy * ahead + error};
 }
 
 // The other's shot as foreseen, when it is on its way into this ship.
 bool fight_pilot::shot_coming(int &frames_to_hit, int &sx, int &sy, int &direction) const
+{
+    return shot_coming_at(duel_ships[seat].x, duel_ships[seat].y, frames_to_hit, sx, sy, direction);
+}
+
+bool fight_pilot::shot_coming_at(int x, int y, int &frames_to_hit, int &sx, int &sy, int &direction) const
 {
     const sighting &s = seen(limits.reaction);
     if (!s.shot_direction)
@@ -104,8 +119,6 @@ bool fight_pilot::shot_coming(int &frames_to_hit, int &sx, int &sy, int &directi
     case FACING_LEFT: sx -= ahead; break;
     case FACING_RIGHT: sx += ahead; break;
     }
-    const duel_ship &me = duel_ships[seat];
-    const int x = me.x, y = me.y;
     switch (direction) {
     case FACING_UP:
         if (sx < x - 3 || sx > x + 16 || sy < y - 3 || view.walls_in(sx, y + 14, sx + 2, sy - 1))
@@ -174,14 +187,17 @@ int fight_pilot::beam_line(int x, int y, point t, int slack) const
 // The other ship, where it is foreseen, could turn and hit a ship at (x, y).
 bool fight_pilot::in_line_of_other(int x, int y) const
 {
-    const point other = foreseen_ship();
-    return shot_line(other.x, other.y, {x, y}, 0) != 0;
+    return shot_line(foreseen.x, foreseen.y, {x, y}, 0) != 0;
 }
 
+// Near the other ship and out of its line (closing in takes over from
+// there); or, when `engage`, anywhere it can shoot at it from.
 bool fight_pilot::goal_at(int x, int y, point target, bool engage) const
 {
+    // Above its row or right of its column: the side a ship enters its own window from before the other's.
     if (!engage)
-        return !in_line_of_other(x, y) && std::abs(x - target.x) <= 48 && std::abs(y - target.y) <= 48;
+        return (y <= target.y - 9 || x >= target.x + 10) && !in_line_of_other(x, y) &&
+               std::abs(x - target.x) <= LURK_RANGE && std::abs(y - target.y) <= LURK_RANGE;
     return shot_line(x, y, target, -2) != 0;
 }
 
@@ -195,7 +211,9 @@ void fight_pilot::press(pilot_hands &hands, int facing) const
     }
 }
 
-// One pixel's step towards (wx, wy), taking only steps that meet no wall.
+// One pixel's step towards (wx, wy), taking only steps that meet no wall;
+// when none of those leads nearer, any free step, so that it never stands
+// pressed against a wall.
 void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
 {
     const duel_ship &me = duel_ships[seat];
@@ -205,16 +223,29 @@ void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
         dx = -dx;
     if (std::abs(dy) > (SHIP_MAX_Y - SHIP_MIN + 1) / 2)
         dy = -dy;
+    if (!dx && !dy)
+        return;
     const int sx = sign(dx), sy = sign(dy);
-    const bool x_ok = sx && view.free_at(me.x + sx, me.y);
-    const bool y_ok = sy && view.free_at(me.x, me.y + sy);
-    if (x_ok && y_ok && view.free_at(me.x + sx, me.y + sy)) {
+    const int x_way = sx < 0 ? FACING_LEFT : FACING_RIGHT, y_way = sy < 0 ? FACING_UP : FACING_DOWN;
+    const bool x_ok = sx && view.can_move(me.x, me.y, x_way);
+    const bool y_ok = sy && view.can_move(me.x, me.y, y_way);
+    // Both at once: the fight moves a ship up or down first, then sideways.
+    if (x_ok && y_ok && view.can_move(me.x, me.y + sy, x_way)) {
         press(hands, sx < 0 ? FACING_LEFT : FACING_RIGHT);
         press(hands, sy < 0 ? FACING_UP : FACING_DOWN);
     } else if (x_ok && (std::abs(dx) >= std::abs(dy) || !y_ok)) {
         press(hands, sx < 0 ? FACING_LEFT : FACING_RIGHT);
     } else if (y_ok) {
         press(hands, sy < 0 ? FACING_UP : FACING_DOWN);
+    } else {
+        // Blocked both ways it wants: sideways, whichever way is free.
+        const int DX[5] = {0, 0, 0, -1, 1}, DY[5] = {0, -1, 1, 0, 0};
+        int ways[4], count = 0;
+        for (int f = FACING_UP; f <= FACING_RIGHT; f++)
+            if (view.can_move(me.x, me.y, f) && DX[f] != -sx && DY[f] != -sy)
+                ways[count++] = f;
+        if (count)
+            press(hands, ways[dice.below(count)]);
     }
 }
 
@@ -222,7 +253,41 @@ void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
 void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
 {
     const duel_ship &me = duel_ships[seat];
-    const int start = arena_view::node_of(me.x, me.y);
+    int start = arena_view::node_of(me.x, me.y);
+    if (!view.node_free(start)) {
+        // Too near a wall for the grid: first to the nearest node that is free.
+        const int i0 = start % ROUTE_COLUMNS, j0 = start / ROUTE_COLUMNS;
+        int nearest = -1, best = 1 << 30;
+        for (int j = std::max(j0 - 3, 0); j <= std::min(j0 + 3, ROUTE_ROWS - 1); j++)
+            for (int i = std::max(i0 - 3, 0); i <= std::min(i0 + 3, ROUTE_COLUMNS - 1); i++) {
+                const int n = j * ROUTE_COLUMNS + i;
+                const int d = std::abs(arena_view::node_x(i) - me.x) + std::abs(arena_view::node_y(j) - me.y);
+                if (view.node_free(n) && d < best) {
+                    best = d;
+                    nearest = n;
+                }
+            }
+        if (nearest >= 0) {
+            steer_towards(arena_view::node_x(nearest % ROUTE_COLUMNS), arena_view::node_y(nearest / ROUTE_COLUMNS),
+                          hands);
+            return;
+        }
+    }
+    // Round the other's lines to a place near it; failing that, through them
+    // to any place to shoot from (unless it only keeps away); failing that, straight on.
+    int step = search(start, target, false, true);
+    if (step < 0 && engage)
+        step = search(start, target, true, false);
+    if (step < 0)
+        steer_towards(target.x, target.y, hands);
+    else
+        steer_towards(arena_view::node_x(step % ROUTE_COLUMNS), arena_view::node_y(step / ROUTE_COLUMNS), hands);
+}
+
+// Breadth first from `start` to the nearest goal node; the node after the
+// start on the way there (or the goal itself), or -1.
+int fight_pilot::search(int start, point target, bool engage, bool round_lines)
+{
     constexpr int NODES = ROUTE_COLUMNS * ROUTE_ROWS;
     static thread_local std::vector<int> from, queue;
     from.assign(NODES, -2);
@@ -230,12 +295,15 @@ void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
     from[start] = -1;
     queue.push_back(start);
     int goal = -1;
-    for (size_t head = 0; head < queue.size() && goal < 0; head++) {
+    for (size_t head = 0; head < queue.size(); head++) {
         const int n = queue[head];
-        if (goal_at(arena_view::node_x(n % ROUTE_COLUMNS), arena_view::node_y(n / ROUTE_COLUMNS), target, engage)) {
+        const int x = arena_view::node_x(n % ROUTE_COLUMNS), y = arena_view::node_y(n / ROUTE_COLUMNS);
+        if (goal_at(x, y, target, engage)) {
             goal = n;
             break;
         }
+        if (round_lines && n != start && in_line_of_other(x, y))
+            continue;
         const int *next = view.neighbours(n);
         for (int d = 0; d < 4; d++)
             if (next[d] >= 0 && from[next[d]] == -2) {
@@ -243,15 +311,73 @@ void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
                 queue.push_back(next[d]);
             }
     }
-    if (goal < 0) {
-        steer_towards(target.x, target.y, hands);
-        return;
-    }
-    // The node after the start on the way to the goal (or the goal itself).
+    if (goal < 0)
+        return -1;
     int step = goal;
     while (from[step] >= 0 && from[step] != start)
         step = from[step];
-    steer_towards(arena_view::node_x(step % ROUTE_COLUMNS), arena_view::node_y(step / ROUTE_COLUMNS), hands);
+    return step;
+}
+
+// Never back into the way of a shot it has stepped out of, nor into the
+// other's line near it while the other can fire and it cannot fire first.
+void fight_pilot::keep_out_of_shots(pilot_hands &hands) const
+{
+    const duel_ship &me = duel_ships[seat];
+    const int dx = hands.right - hands.left, dy = hands.down - hands.up;
+    const bool near = std::abs(foreseen.x - me.x) <= CLOSE_RANGE + 16 && std::abs(foreseen.y - me.y) <= CLOSE_RANGE + 16;
+    if ((dx || dy) && near && !hands.fire && !seen(limits.reaction).shot_direction && limits.dodges &&
+        !in_line_of_other(me.x, me.y) && in_line_of_other(me.x + dx, me.y + dy)) {
+        if (dx && dy && !in_line_of_other(me.x + dx, me.y))
+            hands.up = hands.down = false;
+        else if (dx && dy && !in_line_of_other(me.x, me.y + dy))
+            hands.left = hands.right = false;
+        else
+            hands.up = hands.down = hands.left = hands.right = false;
+    }
+    int frames, sx, sy, direction;
+    if (!limits.dodges || shot_coming_at(me.x, me.y, frames, sx, sy, direction) || (!dx && !dy))
+        return;
+    if (!shot_coming_at(me.x + dx, me.y + dy, frames, sx, sy, direction) || frames > DODGE_HORIZON)
+        return;
+    if (dx && !shot_coming_at(me.x + dx, me.y, frames, sx, sy, direction)) {
+        hands.up = hands.down = false;
+    } else if (dy && !shot_coming_at(me.x, me.y + dy, frames, sx, sy, direction)) {
+        hands.left = hands.right = false;
+    } else {
+        hands.up = hands.down = hands.left = hands.right = false;
+    }
+}
+
+// Close in on a place it hits the other ship from while the other cannot hit
+// it back: a shot's window reaches ten pixels to the right of the target's
+// column but the target's own shot only nine, and nine pixels above its row
+// but the target's shot only eight. Only from the side where it enters its
+// own window before the other's. False when no such place is near.
+bool fight_pilot::close_in(point t, pilot_hands &hands)
+{
+    const duel_ship &me = duel_ships[seat];
+    int best_x = 0, best_y = 0, best_cost = CLOSE_IN_REACH + 1;
+    auto consider = [&](int x, int y, bool crosses) {
+        if (crosses || !view.free_at(x, y) || !shot_line(x, y, t, 0))
+            return;
+        const int cost = std::abs(x - me.x) + std::abs(y - me.y);
+        if (cost < best_cost) {
+            best_cost = cost;
+            best_x = x;
+            best_y = y;
+        }
+    };
+    const int column = t.x + 10, row = t.y - 9;
+    const bool left_of_column = me.x <= t.x + 9, below_row = me.y >= t.y - 8;
+    consider(column, std::clamp(me.y, t.y - CLOSE_RANGE, t.y - 17), left_of_column);
+    consider(column, std::clamp(me.y, t.y + 17, t.y + CLOSE_RANGE), left_of_column);
+    consider(std::clamp(me.x, t.x - CLOSE_RANGE, t.x - 17), row, below_row);
+    consider(std::clamp(me.x, t.x + 17, t.x + CLOSE_RANGE), row, below_row);
+    if (best_cost > CLOSE_IN_REACH)
+        return false;
+    steer_towards(best_x, best_y, hands);
+    return true;
 }
 
 // Out of the line of a shot coming in: the shorter way to either side that is free.
@@ -266,8 +392,8 @@ bool fight_pilot::dodge(pilot_hands &hands)
     const int shot_at = vertical ? sx : sy;
     // Clear of the window either way: past its far side (shot_at - 16 - 1) or its near side (shot_at + 3 + 1).
     const int to_low = at - (shot_at - (vertical ? 17 : 15)), to_high = shot_at + 4 - at;
-    const bool low_free = vertical ? view.free_at(me.x - 1, me.y) : view.free_at(me.x, me.y - 1);
-    const bool high_free = vertical ? view.free_at(me.x + 1, me.y) : view.free_at(me.x, me.y + 1);
+    const bool low_free = view.can_move(me.x, me.y, vertical ? FACING_LEFT : FACING_UP);
+    const bool high_free = view.can_move(me.x, me.y, vertical ? FACING_RIGHT : FACING_DOWN);
     bool go_low = to_low <= to_high;
     if (go_low && !low_free)
         go_low = false;
@@ -296,7 +422,7 @@ bool fight_pilot::unstick(pilot_hands &hands)
         int ways[4], count = 0, best = 0, fewest = 1 << 30;
         for (int f = FACING_UP; f <= FACING_RIGHT; f++) {
             const int walls = view.walls_in(me.x + DX[f] - 1, me.y + DY[f] - 1, me.x + DX[f] + 15, me.y + DY[f] + 15);
-            if (walls == 0)
+            if (view.can_move(me.x, me.y, f))
                 ways[count++] = f;
             if (walls < fewest) {
                 fewest = walls;
@@ -328,7 +454,8 @@ void fight_pilot::look()
 void fight_pilot::decide(pilot_hands &hands)
 {
     const duel_ship &me = duel_ships[seat];
-    const point target = foreseen_ship();
+    foreseen = foreseen_ship();
+    const point target = foreseen;
     const sighting &other_seen = seen(limits.reaction);
     const bool shielded = shield_active[seat].load() != 0;
     int frames = 0, sx, sy, direction;
@@ -361,11 +488,13 @@ void fight_pilot::decide(pilot_hands &hands)
         // Turned and fired in one frame: the fight moves a ship before it fires.
         press(hands, way);
         hands.fire = true;
-    } else if (!way) {
-        const bool opening = !limits.waits || shielded || (other_seen.shot_direction && !threatened) ||
-                             fight_frame % (2 * PATIENCE) >= PATIENCE;
-        route_to(target, opening && !other_seen.shielded, hands);
+    } else if (other_seen.shielded) {
+        // Out of its line until its shield is spent.
+        route_to(target, false, hands);
+    } else if (!close_in(target, hands) && !way) {
+        route_to(target, true, hands);
     }
+    keep_out_of_shots(hands);
 }
 
 pilot_hands fight_pilot::poll()

@@ -20,7 +20,6 @@ struct level_limits {
     int range;           // the farthest it shoots from, in pixels
     bool dodges;         // steps out of the line of a shot it sees coming
     bool shields;        // switches the shield on against a shot about to hit
-    bool waits;          // steps into the other's line only while the other's shot is away
     int laser_aim;       // pixels of slack it fires the laser with (0: only a sure hit)
 };
 const level_limits &limits_of(opponent_level level);
@@ -73,12 +72,16 @@ private:
     const sighting &seen(int frames_ago) const;
     point foreseen_ship() const;
     bool shot_coming(int &frames_to_hit, int &shot_x, int &shot_y, int &direction) const;
+    bool shot_coming_at(int x, int y, int &frames_to_hit, int &shot_x, int &shot_y, int &direction) const;
+    void keep_out_of_shots(pilot_hands &hands) const;
+    int search(int start, point target, bool engage, bool round_lines);
     // The direction (facing) a shot from (x, y) would hit `target` in with no wall between, or 0.
     int shot_line(int x, int y, point target, int slack) const;
     int beam_line(int x, int y, point target, int slack) const;
     bool in_line_of_other(int x, int y) const;
     bool goal_at(int x, int y, point target, bool engage) const;
     void route_to(point target, bool engage, pilot_hands &hands);
+    bool close_in(point target, pilot_hands &hands);
     void steer_towards(int wx, int wy, pilot_hands &hands);
     bool dodge(pilot_hands &hands);
     bool unstick(pilot_hands &hands);
@@ -92,6 +95,7 @@ private:
     sighting memory[MEMORY] = {};
     int64_t fight_frame = 0;               // polls of this fight so far
     int aim_offset = 0;                    // this approach's aim error
+    point foreseen{0, 0};                  // where it foresees the other ship this poll
     int last_x = 0, last_y = 0;            // own position at the poll before
     int still_frames = 0;                  // polls the ship did not move although it was steered
     int unstick_frames = 0;                // polls left of flying a random free way out
