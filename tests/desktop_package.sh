@@ -42,7 +42,7 @@ desktop-file-validate "$entry" || fail "desktop-file-validate refuses the menu e
 echo "installed: $(printf '%s\n' "$files" | wc -l) paths, metainfo and menu entry valid"
 
 # The menu entry's command as a launcher reads it: one quoted program path.
-program=$(sed -n 's/^Exec=//p' "$entry" | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
+program=$(sed -n 's/^Exec=//p' "$entry" | head -n 1 | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
 [ "$program" = /usr/games/veltrano ] || fail "the menu entry starts $program"
 
 home=$work/home

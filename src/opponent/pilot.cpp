@@ -26,6 +26,8 @@ constexpr int UNSTICK_POLLS = 12;
 // A shot this many frames or fewer from hitting is dodged, or met with the shield.
 constexpr int DODGE_HORIZON = 40;
 constexpr int SHIELD_HORIZON = 3;
+// Frames without firing after which it goes in from any side.
+constexpr int PATIENCE = 240;
 // Frames over which it judges the other ship's flight.
 constexpr int FLIGHT_FRAMES = 6;
 // How near the other ship it flies round the other's lines before closing in.
@@ -68,6 +70,7 @@ fight_pilot::fight_pilot(int seat, opponent_level level, uint64_t seed)
 void fight_pilot::new_fight()
 {
     fight_frame = 0;
+    quiet_frames = 0;
     still_frames = 0;
     unstick_frames = 0;
     steered = false;
@@ -196,7 +199,7 @@ bool fight_pilot::goal_at(int x, int y, point target, bool engage) const
 {
     // Above its row or right of its column: the side a ship enters its own window from before the other's.
     if (!engage)
-        return (y <= target.y - 9 || x >= target.x + 10) && !in_line_of_other(x, y) &&
+        return (y <= target.y - 9 || x >= target.x + 10 || bold) && !in_line_of_other(x, y) &&
                std::abs(x - target.x) <= LURK_RANGE && std::abs(y - target.y) <= LURK_RANGE;
     return shot_line(x, y, target, -2) != 0;
 }
@@ -275,7 +278,7 @@ void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
     }
     // Round the other's lines to a place near it; failing that, through them
     // to any place to shoot from (unless it only keeps away); failing that, straight on.
-    int step = search(start, target, false, true);
+    int step = search(start, target, false, !bold);
     if (step < 0 && engage)
         step = search(start, target, true, false);
     if (step < 0)
@@ -326,7 +329,7 @@ void fight_pilot::keep_out_of_shots(pilot_hands &hands) const
     const duel_ship &me = duel_ships[seat];
     const int dx = hands.right - hands.left, dy = hands.down - hands.up;
     const bool near = std::abs(foreseen.x - me.x) <= CLOSE_RANGE + 16 && std::abs(foreseen.y - me.y) <= CLOSE_RANGE + 16;
-    if ((dx || dy) && near && !hands.fire && !seen(limits.reaction).shot_direction && limits.dodges &&
+    if ((dx || dy) && near && !hands.fire && !bold && !seen(limits.reaction).shot_direction && limits.dodges &&
         !in_line_of_other(me.x, me.y) && in_line_of_other(me.x + dx, me.y + dy)) {
         if (dx && dy && !in_line_of_other(me.x + dx, me.y))
             hands.up = hands.down = false;
@@ -359,7 +362,7 @@ bool fight_pilot::close_in(point t, pilot_hands &hands)
     const duel_ship &me = duel_ships[seat];
     int best_x = 0, best_y = 0, best_cost = CLOSE_IN_REACH + 1;
     auto consider = [&](int x, int y, bool crosses) {
-        if (crosses || !view.free_at(x, y) || !shot_line(x, y, t, 0))
+        if ((crosses && !bold) || !view.free_at(x, y) || !shot_line(x, y, t, 0))
             return;
         const int cost = std::abs(x - me.x) + std::abs(y - me.y);
         if (cost < best_cost) {
@@ -501,8 +504,11 @@ pilot_hands fight_pilot::poll()
 {
     const duel_ship &me = duel_ships[seat];
     look();
+    // Long without a shot, it stops waiting for the better side and goes in.
+    bold = quiet_frames > PATIENCE;
     pilot_hands hands;
     decide(hands);
+    quiet_frames = hands.fire || hands.laser ? 0 : quiet_frames + 1;
     last_x = me.x;
     last_y = me.y;
     steered = hands.up || hands.down || hands.left || hands.right;

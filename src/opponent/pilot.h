@@ -101,4 +101,6 @@ private:
     int unstick_frames = 0;                // polls left of flying a random free way out
     int unstick_facing = 0;                // that way
     bool steered = false;                  // a direction was held at the poll before
+    int quiet_frames = 0;                  // polls since it last fired
+    bool bold = false;                     // long without firing: it goes in from any side
 };
