@@ -21,3 +21,10 @@ target_link_libraries(opponent_bench PRIVATE opponent_match)
 if(TARGET game_assets)
   add_dependencies(opponent_bench game_assets)
 endif()
+
+# The real window under Xvfb: a recorded Normal match against the computer,
+# the first player driven with xdotool, to the winner screen and "Ende"; its
+# replay with --fast matches.
+add_test(NAME desktop.duel_against_the_computer
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_opponent.sh ${GAME_DIR})
+set_tests_properties(desktop.duel_against_the_computer PROPERTIES LABELS desktop TIMEOUT 300 COST 120)
