@@ -4,7 +4,8 @@
 // how often, how long matches last and what the computer costs a frame
 // against the fight's own work.
 //
-//   opponent_bench [--matches N] [--seed S]      (N matches a pairing, arena and mode; 50 by default)
+//   opponent_bench [--matches N] [--seed S] [--levels]
+//     N matches a pairing, arena and mode (50 by default); --levels plays only the levels against each other
 
 #include "harness.h"
 #include "opponent_match.h"
@@ -99,18 +100,25 @@ int main(int argc, char **argv)
 {
     int n = 50;
     uint64_t seed = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--matches"))
-            n = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--seed"))
-            seed = std::strtoull(argv[i + 1], nullptr, 10);
+    bool levels_only = false;
+    int one = 0;   // where --one's four numbers follow
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--one") && i + 4 < argc) {
+            one = i;
+            i += 4;
+        } else if (!std::strcmp(argv[i], "--levels"))
+            levels_only = true;
+        else if (!std::strcmp(argv[i], "--matches") && i + 1 < argc)
+            n = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
     }
     scratch_folder folder;
     folder.add_game_files();
     // --one A B ARENA PRESET: one match, A in the first seat (levels 0 pilot, 1 leicht, 2 mittel, 3 schwer).
-    if (argc == 6 && !std::strcmp(argv[1], "--one")) {
-        const opponent_level a = static_cast<opponent_level>(std::atoi(argv[2]));
-        const opponent_level b = static_cast<opponent_level>(std::atoi(argv[3]));
+    if (one) {
+        const opponent_level a = static_cast<opponent_level>(std::atoi(argv[one + 1]));
+        const opponent_level b = static_cast<opponent_level>(std::atoi(argv[one + 2]));
         std::unique_ptr<seat_input> pa = contender(a, FIRST_SEAT, seed), pb = contender(b, SECOND_SEAT, seed + 7);
         // With VELTRANO_BENCH_TRACE set, the ships every tenth poll of the first fight.
         struct traced : seat_input {
@@ -129,7 +137,7 @@ int main(int argc, char **argv)
             }
         } trace(*pa);
         seat_input &first = std::getenv("VELTRANO_BENCH_TRACE") ? static_cast<seat_input &>(trace) : *pa;
-        match_outcome m = play_match(static_cast<int16_t>(std::atoi(argv[4])), std::atoi(argv[5]), first, *pb);
+        match_outcome m = play_match(static_cast<int16_t>(std::atoi(argv[one + 3])), std::atoi(argv[one + 4]), first, *pb);
         std::printf("%s v %s: %d:%d%s, fights:", name_of(a), name_of(b), m.wins[0], m.wins[1],
                     m.finished ? "" : " (unfinished)");
         for (int f : m.fight_frames)
@@ -155,6 +163,8 @@ int main(int argc, char **argv)
     double computer_seconds = 0, fight_seconds = 0;
     long computer_polls = 0, polls = 0;
     for (const pair_t &p : PAIRS) {
+        if (levels_only && p.b == OPPONENT_PERSON)
+            continue;
         tally whole;
         for (int preset : {2, 3}) {
             for (int16_t arena = 1; arena <= 3; arena++) {

@@ -8,11 +8,12 @@
 
 namespace {
 
-// leicht, mittel, schwer: reaction, lead, aim error, range, dodges, shields, laser slack.
+// leicht, mittel, schwer: reaction, lead, aim error, range, dodges, shields,
+// laser slack, hesitation, turns first, patience, dodge horizon.
 const level_limits LEVELS[3] = {
-    {25, 0, 6, 400, false, false, 8},
-    {15, 60, 3, 400, true, true, 3},
-    {10, 100, 0, 400, true, true, 0},
+    {25, 0, 6, 400, false, false, 8, 8, true, 300, 0},
+    {15, 60, 3, 400, true, true, 3, 3, false, 240, 30},
+    {10, 100, 0, 400, true, true, 0, 0, false, 180, 40},
 };
 
 // How often the walls are read again from the screen (ships and beams erase them now and then).
@@ -23,11 +24,8 @@ constexpr int AIM_FRAMES = 90;
 constexpr int STUCK_POLLS = 6;
 // Then it flies a free way out for this many.
 constexpr int UNSTICK_POLLS = 12;
-// A shot this many frames or fewer from hitting is dodged, or met with the shield.
-constexpr int DODGE_HORIZON = 40;
+// A shot this many frames or fewer from hitting is met with the shield.
 constexpr int SHIELD_HORIZON = 3;
-// Frames without firing after which it goes in from any side.
-constexpr int PATIENCE = 240;
 // Frames over which it judges the other ship's flight.
 constexpr int FLIGHT_FRAMES = 6;
 // How near the other ship it flies round the other's lines before closing in.
@@ -75,6 +73,9 @@ void fight_pilot::new_fight()
     unstick_frames = 0;
     steered = false;
     aim_offset = 0;
+    in_line_polls = 0;
+    // Some fights it waits a little longer: two computers never wait on each other in step.
+    patience = limits.patience + dice.below(limits.patience / 2 + 1);
 }
 
 const fight_pilot::sighting &fight_pilot::seen(int frames_ago) const
@@ -341,7 +342,7 @@ void fight_pilot::keep_out_of_shots(pilot_hands &hands) const
     int frames, sx, sy, direction;
     if (!limits.dodges || shot_coming_at(me.x, me.y, frames, sx, sy, direction) || (!dx && !dy))
         return;
-    if (!shot_coming_at(me.x + dx, me.y + dy, frames, sx, sy, direction) || frames > DODGE_HORIZON)
+    if (!shot_coming_at(me.x + dx, me.y + dy, frames, sx, sy, direction) || frames > limits.dodge_horizon)
         return;
     if (dx && !shot_coming_at(me.x + dx, me.y, frames, sx, sy, direction)) {
         hands.up = hands.down = false;
@@ -387,7 +388,7 @@ bool fight_pilot::close_in(point t, pilot_hands &hands)
 bool fight_pilot::dodge(pilot_hands &hands)
 {
     int frames, sx, sy, direction;
-    if (!limits.dodges || !shot_coming(frames, sx, sy, direction) || frames > DODGE_HORIZON)
+    if (!limits.dodges || !shot_coming(frames, sx, sy, direction) || frames > limits.dodge_horizon)
         return false;
     const duel_ship &me = duel_ships[seat];
     const bool vertical = direction == FACING_UP || direction == FACING_DOWN;
@@ -416,7 +417,9 @@ bool fight_pilot::unstick(pilot_hands &hands)
 {
     const duel_ship &me = duel_ships[seat], &other = duel_ships[1 - seat];
     const bool held_off = std::abs(other.x - me.x) <= 16 && std::abs(other.y - me.y) <= 16;
-    if (steered && me.x == last_x && me.y == last_y && !held_off)
+    // Still, or flipping between two places (across an edge and back) without getting anywhere.
+    const bool flipping = me.x == before_last_x && me.y == before_last_y && (me.x != last_x || me.y != last_y);
+    if (steered && ((me.x == last_x && me.y == last_y && !held_off) || flipping))
         still_frames++;
     else
         still_frames = 0;
@@ -487,10 +490,14 @@ void fight_pilot::decide(pilot_hands &hands)
         return;
     // A shielded ship takes shots without harm: no use shooting at it.
     const int way = other_seen.shielded ? 0 : shot_line(me.x, me.y, target, 0);
-    if (way && me.shot_direction == 0) {
-        // Turned and fired in one frame: the fight moves a ship before it fires.
+    in_line_polls = way ? in_line_polls + 1 : 0;
+    if (way && me.shot_direction == 0 && in_line_polls <= limits.hesitation) {
+        // Seen in line, not yet believed: it holds still.
+    } else if (way && me.shot_direction == 0) {
+        // Turned and fired in one frame (the fight moves a ship before it
+        // fires), or, slower, turned first and fired once facing that way.
         press(hands, way);
-        hands.fire = true;
+        hands.fire = !limits.turns_first || me.facing == way;
     } else if (other_seen.shielded) {
         // Out of its line until its shield is spent.
         route_to(target, false, hands);
@@ -505,10 +512,12 @@ pilot_hands fight_pilot::poll()
     const duel_ship &me = duel_ships[seat];
     look();
     // Long without a shot, it stops waiting for the better side and goes in.
-    bold = quiet_frames > PATIENCE;
+    bold = quiet_frames > patience;
     pilot_hands hands;
     decide(hands);
     quiet_frames = hands.fire || hands.laser ? 0 : quiet_frames + 1;
+    before_last_x = last_x;
+    before_last_y = last_y;
     last_x = me.x;
     last_y = me.y;
     steered = hands.up || hands.down || hands.left || hands.right;

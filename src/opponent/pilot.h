@@ -21,6 +21,10 @@ struct level_limits {
     bool dodges;         // steps out of the line of a shot it sees coming
     bool shields;        // switches the shield on against a shot about to hit
     int laser_aim;       // pixels of slack it fires the laser with (0: only a sure hit)
+    int hesitation;      // polls it sees itself in line before it fires, holding still meanwhile
+    bool turns_first;    // turns towards the other ship at one poll and fires at a later one
+    int patience;        // polls without firing after which it goes in from any side
+    int dodge_horizon;   // frames before a shot would hit within which it steps out of its line
 };
 const level_limits &limits_of(opponent_level level);
 
@@ -97,10 +101,13 @@ private:
     int aim_offset = 0;                    // this approach's aim error
     point foreseen{0, 0};                  // where it foresees the other ship this poll
     int last_x = 0, last_y = 0;            // own position at the poll before
+    int before_last_x = 0, before_last_y = 0;   // and at the poll before that
     int still_frames = 0;                  // polls the ship did not move although it was steered
     int unstick_frames = 0;                // polls left of flying a random free way out
     int unstick_facing = 0;                // that way
     bool steered = false;                  // a direction was held at the poll before
     int quiet_frames = 0;                  // polls since it last fired
     bool bold = false;                     // long without firing: it goes in from any side
+    int patience = 0;                      // this fight's polls without firing before it is bold
+    int in_line_polls = 0;                 // polls in a row it has seen itself in line to fire
 };
