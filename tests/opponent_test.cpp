@@ -1,6 +1,7 @@
 // The computer in the duel's second seat, headless: the seat seam (its
 // buttons in place of the person's, the chord that leaves a duel), the
-// line-up screens it answers, the fixture positions against a wall, a few
+// line-up screens it answers, the fixture positions against a wall, how long
+// each level waits before it fires at a ship in line, a few
 // whole matches between its levels and against the reference pilot, and a
 // match against it recorded and replayed.
 
@@ -218,6 +219,77 @@ TEST(opponent_fight, against_a_wall_it_neither_sticks_nor_shoots_into_it)
             EXPECT_TRUE(left_start) << what;
         }
     }
+}
+
+// The other ship standing still in the open, in line with the computer's
+// ship: ahead of its nose (it starts facing up) or behind it (it has to turn).
+struct line_fixture {
+    const char *name;
+    int computer_x, computer_y;
+    int other_x, other_y;
+};
+
+const line_fixture LINE_FIXTURES[] = {
+    {"ahead", 40, 150, 40, 100},
+    {"behind", 40, 100, 40, 150},
+};
+
+// Polls until the computer's first shot at a still ship in line, and whether it hit.
+struct first_shot {
+    int frame = -1;
+    bool hit = false;
+};
+
+first_shot first_shot_at(opponent_level level, const line_fixture &f)
+{
+    first_shot out;
+    duel_stage stage(input_script().idle(1 << 30));
+    if (!stage.ready())
+        return out;
+    stage.keep_shots = false;
+    computer_opponent computer(SECOND_SEAT, level, 7);
+    computer.run_starts();
+    seat_backend seats(stage.platform, computer);
+    apply_duel_preset(2);
+    stage.run([&] {
+        start_duel_fight(1);
+        duel_ships[1].x = f.computer_x;
+        duel_ships[1].y = f.computer_y;
+        duel_ships[0].x = f.other_x;
+        duel_ships[0].y = f.other_y;
+        platform_select(&seats);
+        for (int frame = 0; frame < 120 && out.frame < 0; frame++) {
+            const int shots = stage.count_events("play_sample 72 ");
+            duel_fight_frame();
+            if (stage.count_events("play_sample 72 ") > shots)
+                out.frame = frame;
+        }
+        for (int frame = 0; frame < 60 && duel_ships[0].health == duel_player[0].defence; frame++)
+            duel_fight_frame();
+        out.hit = duel_ships[0].health < duel_player[0].defence;
+    });
+    platform_select(&stage.platform);
+    duel_fight_running = false;
+    return out;
+}
+
+TEST(opponent_fight, the_weaker_level_hesitates_longer_before_it_fires)
+{
+    for (const line_fixture &f : LINE_FIXTURES) {
+        const first_shot leicht = first_shot_at(OPPONENT_LEICHT, f), mittel = first_shot_at(OPPONENT_MITTEL, f),
+                         schwer = first_shot_at(OPPONENT_SCHWER, f);
+        for (const first_shot &s : {leicht, mittel, schwer}) {
+            EXPECT_GE(s.frame, 0) << f.name;
+            EXPECT_TRUE(s.hit) << f.name;
+        }
+        EXPECT_LT(schwer.frame, mittel.frame) << f.name;
+        EXPECT_LT(mittel.frame, leicht.frame) << f.name;
+        // Nothing to wait for at schwer: it fires at the first poll, turning in the same frame.
+        EXPECT_EQ(schwer.frame, 0) << f.name;
+    }
+    // leicht turns at one poll and fires at a later one; the others turn and fire at once.
+    EXPECT_GT(first_shot_at(OPPONENT_LEICHT, LINE_FIXTURES[1]).frame, first_shot_at(OPPONENT_LEICHT, LINE_FIXTURES[0]).frame);
+    EXPECT_EQ(first_shot_at(OPPONENT_MITTEL, LINE_FIXTURES[1]).frame, first_shot_at(OPPONENT_MITTEL, LINE_FIXTURES[0]).frame);
 }
 
 // Matches on a few seeds: who wins, whichever seat it has.
