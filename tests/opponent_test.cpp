@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -298,6 +299,7 @@ struct match_case {
     int16_t arena;
     int preset;
     int a_seat;
+    uint64_t a_seed = 11, b_seed = 12;
 };
 
 const match_case MATCHES[] = {
@@ -307,6 +309,8 @@ const match_case MATCHES[] = {
     {OPPONENT_LEICHT, OPPONENT_PERSON, 1, 2, FIRST_SEAT},
     {OPPONENT_MITTEL, OPPONENT_PERSON, 2, 3, SECOND_SEAT},
     {OPPONENT_SCHWER, OPPONENT_PERSON, 3, 3, FIRST_SEAT},
+    // mittel once flipped across the left edge and back for good, the two ships in each other's way.
+    {OPPONENT_SCHWER, OPPONENT_MITTEL, 1, 2, FIRST_SEAT, 1000168, 1000175},
 };
 
 TEST(opponent_fight, the_stronger_level_wins_these_matches)
@@ -317,12 +321,12 @@ TEST(opponent_fight, the_stronger_level_wins_these_matches)
         const std::string what = std::string(opponent_level_name(c.a)) + " against " +
                                  (c.b == OPPONENT_PERSON ? "the pilot" : opponent_level_name(c.b)) + " on arena " +
                                  std::to_string(c.arena);
-        computer_opponent a(c.a_seat, c.a, 11);
+        computer_opponent a(c.a_seat, c.a, c.a_seed);
         std::unique_ptr<seat_input> b;
         if (c.b == OPPONENT_PERSON)
             b = std::make_unique<turning_pilot>(1 - c.a_seat);
         else
-            b = std::make_unique<computer_opponent>(1 - c.a_seat, c.b, 12);
+            b = std::make_unique<computer_opponent>(1 - c.a_seat, c.b, c.b_seed);
         match_outcome m = c.a_seat == FIRST_SEAT ? play_match(c.arena, c.preset, a, *b) : play_match(c.arena, c.preset, *b, a);
         ASSERT_TRUE(m.finished) << what;
         const int winner = m.wins[1] >= 5 ? SECOND_SEAT : FIRST_SEAT;
