@@ -34,9 +34,14 @@ grep -qx 'Categories=Game;ArcadeGame;' "$entry" || fail "menu entry is not in th
 echo "installed: program, data, menu entry, icons"
 
 # The menu entry's command, as a launcher reads it: one quoted program path.
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)
 program=$(printf '%s' "$exec_line" | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
 [ "$program" = "$prefix/bin/veltrano" ] || fail "Exec=$exec_line does not name the installed program"
+# Its action "Duel against the computer": the same program with the option.
+action=$(sed -n '/^\[Desktop Action computer\]$/,$p' "$entry")
+grep -qx 'Name=Duel against the computer' <<<"$action" || fail "no action \"Duel against the computer\""
+grep -qxF "Exec=$exec_line --opponent computer" <<<"$action" || fail "the action does not start the program with --opponent computer"
+grep -qx 'Actions=computer;' "$entry" || fail "the entry does not list its action"
 
 # ALSA is pointed at a card that is not there: no sound device on any machine.
 printf 'pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n' >"$home/.asoundrc"

@@ -70,7 +70,7 @@ in_root desktop-file-validate "$entry" || fail "desktop-file-validate refuses th
 echo "installed: $(printf '%s\n' "$files" | wc -l) paths, metainfo and menu entry valid"
 
 # The menu entry's command as a launcher reads it: one quoted program path.
-program=$(sed -n 's/^Exec=//p' "$root$entry" | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
+program=$(sed -n 's/^Exec=//p' "$root$entry" | head -n 1 | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
 [ "$program" = /usr/games/veltrano ] || fail "the menu entry starts $program"
 
 home=$work/home

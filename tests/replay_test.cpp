@@ -47,6 +47,7 @@ replay_record sample_record()
     r.frames = 200;
     r.played = REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL;
     r.result = "frames 200 mission 1 score 0 health - wins 1:0";
+    r.opponent = 3;   // the computer at schwer
     r.digest = 0x0123456789abcdefull;
     return r;
 }
@@ -80,6 +81,7 @@ void expect_same(const replay_record &a, const replay_record &b)
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.played, b.played);
     EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.opponent, b.opponent);
     EXPECT_EQ(a.digest, b.digest);
 }
 
@@ -191,6 +193,9 @@ const bad_bytes BAD_BYTES[] = {
     {"a byte too many", [](std::string &b) { b.push_back('\0'); }, "bytes after the end (1)"},
     {"larger than a day of play", [](std::string &b) { b.resize(REPLAY_MAX_BYTES + 1); },
      "larger than a day of play (16777217 bytes)"},
+    {"a second player that is none",
+     [](std::string &b) { b[b.size() - 8 - sample_record().result.size() - 2] = REPLAY_OPPONENT_MAX + 1; },
+     "a second player that is none (4)"},
 };
 
 TEST(replay_file, bad_recordings_say_what_is_wrong)

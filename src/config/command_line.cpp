@@ -3,6 +3,7 @@
 #include "config/command_line.h"
 
 #include "config/data_paths.h"
+#include "config/opponent_choice.h"
 #include "replay/replay_file.h"
 
 #include <unistd.h>
@@ -126,6 +127,19 @@ bool set_print_settings(command_options &options, const char *, std::string &)
     return true;
 }
 
+// A value that is none gets one warning, and the game plays with the default.
+bool set_opponent(command_options &options, const char *argument, std::string &)
+{
+    opponent_level level;
+    std::string why;
+    if (!parse_opponent(argument, level, why))
+        options.opponent_warning = "--opponent " + std::string(argument) + " " + why + "; using " + opponent_text(level);
+    else
+        options.opponent_warning.clear();
+    options.opponent = level;
+    return true;
+}
+
 // The replay's options only go with --replay, a run is recorded or replayed,
 // not both, and --replay-info plays nothing.
 bool replay_options_fit(const command_options &options, std::string &problem)
@@ -159,6 +173,8 @@ const option_entry COMMAND_OPTIONS[] = {
     {"--config", nullptr, "FILE", "read the settings from FILE (F11 writes there too)", set_config},
     {"--print-settings", nullptr, nullptr, "print the settings and keys in effect, as a settings file, and leave",
      set_print_settings},
+    {"--opponent", nullptr, "WHO", "the duel's second player: person, or computer[:leicht|mittel|schwer]",
+     set_opponent},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -299,6 +315,8 @@ bool desktop_read_command_line(int argc, const char *const *argv, int &status)
     std::string message;
     switch (parse_command_line(argc, argv, desktop_options, message)) {
     case command_outcome::play:
+        if (!desktop_options.opponent_warning.empty())
+            std::fprintf(stderr, "veltrano: %s\n", desktop_options.opponent_warning.c_str());
         return true;
     case command_outcome::leave_ok:
         std::fputs(message.c_str(), stdout);

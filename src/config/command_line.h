@@ -20,6 +20,8 @@ struct command_options {
     std::string scale_text;   // --scale's N as given, for the line that says it was capped
     std::string config;       // --config FILE: this settings file instead of veltrano.cfg (made absolute)
     bool print_settings = false;   // --print-settings: the settings and bindings in effect, then leave
+    int opponent = -1;        // --opponent: an opponent_level; -1: the settings file decides
+    std::string opponent_warning;   // what was wrong with --opponent's value, said once as the game starts
 };
 
 // One option of the table.

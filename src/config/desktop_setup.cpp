@@ -16,6 +16,8 @@ namespace {
 
 // veltrano.cfg where this run reads and keeps it; "" for none.
 std::string settings_path;
+// [duel] opponent of the settings file, once read.
+opponent_level file_opponent = OPPONENT_PERSON;
 
 // The settings file's choices, the command line's over them. `warn` hands on
 // each of the file's warnings.
@@ -27,6 +29,7 @@ game_settings chosen_settings(const std::string &path, void (*warn)(const std::s
         for (const std::string &warning : reading.warnings)
             warn(warning);
         settings = reading.settings;
+        file_opponent = reading.opponent;
         std::string why;
         std::string::size_type slash = path.rfind('/');
         if (write_missing && reading.state == settings_file_state::missing &&
@@ -91,4 +94,11 @@ int desktop_print_settings()
     std::string text = settings_text(settings);
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+opponent_level desktop_opponent_level()
+{
+    if (desktop_options.opponent >= 0)
+        return static_cast<opponent_level>(desktop_options.opponent);
+    return file_opponent;
 }

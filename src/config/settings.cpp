@@ -2,6 +2,8 @@
 
 #include "config/settings.h"
 
+#include "config/opponent_choice.h"
+
 #include <allegro.h>
 #include <unistd.h>
 
@@ -13,8 +15,8 @@
 
 namespace {
 
-enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS, SECTION_GAMEPAD, SECTION_UNKNOWN };
-const char *const SECTION_NAMES[] = {"", "display", "sound", "keys", "gamepad"};
+enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS, SECTION_GAMEPAD, SECTION_DUEL, SECTION_UNKNOWN };
+const char *const SECTION_NAMES[] = {"", "display", "sound", "keys", "gamepad", "duel"};
 
 // One known setting: its section and name as the file writes them, and the
 // first line the reader takes it from.
@@ -31,6 +33,8 @@ bool is_known_name(int section, const std::string &name)
         return name == "fullscreen" || name == "scale";
     if (section == SECTION_SOUND)
         return name == "music" || name == "effects";
+    if (section == SECTION_DUEL)
+        return name == "opponent";
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return control >= 0;
@@ -42,7 +46,7 @@ bool is_known_name(int section, const std::string &name)
 int section_named(const std::string &name)
 {
     std::string low = lowered(name);
-    for (int s = SECTION_DISPLAY; s <= SECTION_GAMEPAD; s++)
+    for (int s = SECTION_DISPLAY; s < SECTION_UNKNOWN; s++)
         if (low == SECTION_NAMES[s])
             return s;
     return SECTION_UNKNOWN;
@@ -55,6 +59,8 @@ std::string default_value(int section, const std::string &name)
         return name == "fullscreen" ? "no" : "auto";
     if (section == SECTION_SOUND)
         return std::to_string(FULL_VOLUME);
+    if (section == SECTION_DUEL)
+        return opponent_text(OPPONENT_PERSON);
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return key_list_text(default_controls().keys[control]);
@@ -195,6 +201,8 @@ private:
                                   std::to_string(FULL_VOLUME));
             else
                 (place.name == "music" ? settings.music : settings.effects) = static_cast<int>(number);
+        } else if (place.section == SECTION_DUEL) {
+            take_duel(place, value);
         } else if (place.section == SECTION_GAMEPAD) {
             int button = control_button(control_named(place.name));
             if (!whole_number(value, number))
@@ -208,6 +216,14 @@ private:
         } else {
             take_keys(place, value);
         }
+    }
+
+    // [duel] opponent: a value that is none gets one warning and what parse_opponent plays with instead.
+    void take_duel(const setting_place &place, const std::string &value)
+    {
+        std::string why;
+        if (!parse_opponent(value, out.opponent, why))
+            warn(place.line, "opponent = " + value + " " + why + "; using " + opponent_text(out.opponent));
     }
 
     void take_keys(const setting_place &place, const std::string &value)
@@ -368,6 +384,7 @@ std::string settings_text(const game_settings &settings)
             "# presses each handheld button.\n";
     for (int c = CONTROL_B; c <= CONTROL_CLICK; c++)
         text += std::string(control_name(c)) + " = " + std::to_string(map.pad_button[control_button(c)]) + "\n";
+    text += duel_settings_text();
     return text;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings file, veltrano.cfg: [display] fullscreen and scale, [sound] the
 // music's and the effects' volume, [keys] the keys of every control,
-// [gamepad] the pad button of every handheld button.
+// [gamepad] the pad button of every handheld button, [duel] who plays the
+// second player.
 //
 // The file is read once and checked line by line: a byte-order mark is
 // dropped, LF, CRLF and CR all end lines, a byte that is not UTF-8 is read as
@@ -13,6 +14,7 @@
 
 #include "config/key_names.h"
 #include "config/settings_file.h"
+#include "opponent/levels.h"
 #include "platform/desktop.h"
 
 #include <string>
@@ -33,6 +35,7 @@ struct settings_reading {
     game_settings settings;              // what to play with: the file's good settings, defaults for the rest
     std::vector<std::string> warnings;   // one line each: "<file>:<line>: what is wrong; the default used"
     settings_file_state state = settings_file_state::missing;
+    opponent_level opponent = OPPONENT_PERSON;   // [duel] opponent: who plays the duel's second player
 };
 
 // Reads the file at `path`. Needs Allegro started (a display is not needed).

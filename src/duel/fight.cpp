@@ -229,8 +229,13 @@ void after_moves(int player)
 
 } // namespace
 
+bool duel_fight_running = false;
+int32_t duel_fights_started = 0;
+
 void start_duel_fight(int16_t arena)
 {
+    duel_fight_running = true;
+    duel_fights_started++;
     sys_install_int(duel_energy_tick, 1000);
     for (int p = 0; p < 2; p++) {
         shield_active[p].store(0);
@@ -294,7 +299,9 @@ fight_result run_duel_fight(int16_t arena)
     start_duel_fight(arena);
     for (;;) {
         fight_result result = duel_fight_frame();
-        if (result != FIGHT_ON)
+        if (result != FIGHT_ON) {
+            duel_fight_running = false;
             return result;
+        }
     }
 }

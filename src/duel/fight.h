@@ -14,6 +14,9 @@ enum fight_result {
     FIGHT_QUIT = 4,              // B, X, Y and A were held together
 };
 
+extern bool duel_fight_running;      // a fight is set up and its frames run, until it returns
+extern int32_t duel_fights_started;  // fights set up since the program started
+
 // Sets a fight up on arena 1..3: the energy tick, fresh ships and weapons,
 // the arena drawn and shown, the duel music.
 void start_duel_fight(int16_t arena);

@@ -24,12 +24,9 @@ const menu_item SLOT_ITEMS[] = {
     {"Slot 1", 110, 50}, {"Slot 2", 110, 80}, {"Slot 3", 110, 110}, {"Slot 4", 110, 140}, {"Slot 5", 110, 170},
 };
 
-// The player whose slot picker or editor is on screen, 0 or 1.
-int picking_player = 0;
-
 void draw_slot_picker()
 {
-    textout(back_buffer, menu_font(), picking_player == 0 ? "SPIELER 1" : "SPIELER 2", 110, 5, MENU_HEADING);
+    textout(back_buffer, menu_font(), lineup_player == 0 ? "SPIELER 1" : "SPIELER 2", 110, 5, MENU_HEADING);
     draw_menu_items(SLOT_ITEMS, static_cast<int>(std::size(SLOT_ITEMS)));
 }
 
@@ -52,10 +49,10 @@ constexpr int EDITOR_ROW_COUNT = static_cast<int>(std::size(EDITOR_ROWS));
 
 void draw_stat_editor()
 {
-    textout(back_buffer, menu_font(), picking_player == 0 ? "Benutzer 1" : "Benutzer 2", 110, 5, MENU_HEADING);
+    textout(back_buffer, menu_font(), lineup_player == 0 ? "Benutzer 1" : "Benutzer 2", 110, 5, MENU_HEADING);
     for (const editor_row &row : EDITOR_ROWS) {
         textout(back_buffer, menu_font(), row.label, 110, row.y, MENU_ITEM);
-        textprintf(back_buffer, menu_font(), 180, row.y, MENU_ITEM, "%d", duel_player[picking_player].*row.field);
+        textprintf(back_buffer, menu_font(), 180, row.y, MENU_ITEM, "%d", duel_player[lineup_player].*row.field);
     }
     const editor_row &current = EDITOR_ROWS[menu_choice - 1];
     char label[32];
@@ -66,7 +63,7 @@ void draw_stat_editor()
 // One player's stat editor; false when X led out.
 bool edit_player(int player)
 {
-    picking_player = player;
+    lineup_player = player;
     menu_choice = 1;
     clear_to_color(back_buffer, MENU_BACKGROUND);
     wait_buttons(0, 0);
@@ -91,6 +88,9 @@ bool edit_player(int player)
 
 } // namespace
 
+lineup_screen_kind lineup_screen = LINEUP_NONE;
+int lineup_player = 0;
+
 void apply_duel_preset(int mode)
 {
     if (mode < 1 || mode > static_cast<int>(std::size(PRESETS)))
@@ -107,15 +107,18 @@ void apply_duel_preset(int mode)
 bool pick_duel_slots()
 {
     int player = 0;
+    lineup_screen = LINEUP_SLOTS;
     while (player < 2) {
-        picking_player = player;
+        lineup_player = player;
         menu_choice = 1;
         clear_to_color(back_buffer, MENU_BACKGROUND);
         // X leads back also when it comes together with B, even where the
         // shared loop saw B first (both pressed while the pad was centring).
         if (!run_cursor_frames(static_cast<int>(std::size(SLOT_ITEMS)), true, draw_slot_picker) ||
-            button_held(BUTTON_X))
+            button_held(BUTTON_X)) {
+            lineup_screen = LINEUP_NONE;
             return false;
+        }
         duel_player[player].slot = static_cast<int16_t>(menu_choice);
         // A slot without a file, or the slot the first player has, is picked again.
         if (load_duel_player(player) != 0)
@@ -124,6 +127,7 @@ bool pick_duel_slots()
             continue;
         player++;
     }
+    lineup_screen = LINEUP_NONE;
     return true;
 }
 
@@ -131,12 +135,11 @@ bool edit_duel_stats()
 {
     text_mode(MENU_BACKGROUND);
     apply_duel_preset(NORMAL_PRESET);
-    for (int player = 0; player < 2; player++) {
-        if (!edit_player(player)) {
-            text_mode(-1);
-            return false;
-        }
-    }
+    lineup_screen = LINEUP_EDITOR;
+    bool edited = true;
+    for (int player = 0; player < 2 && edited; player++)
+        edited = edit_player(player);
+    lineup_screen = LINEUP_NONE;
     text_mode(-1);
-    return true;
+    return edited;
 }

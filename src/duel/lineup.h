@@ -8,3 +8,12 @@ void apply_duel_preset(int mode);
 bool pick_duel_slots();
 // "Benutzer": each player edits their values. False when X led back to the main menu.
 bool edit_duel_stats();
+
+// The line-up screen on show, as the players see it by its title.
+enum lineup_screen_kind {
+    LINEUP_NONE = 0,     // no line-up screen
+    LINEUP_SLOTS = 1,    // a player's slot picker ("SPIELER 1", "SPIELER 2")
+    LINEUP_EDITOR = 2,   // a player's stat editor ("Benutzer 1", "Benutzer 2")
+};
+extern lineup_screen_kind lineup_screen;   // the line-up screen on show
+extern int lineup_player;                  // whose it is: 0 the first player's, 1 the second's

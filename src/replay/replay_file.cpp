@@ -157,6 +157,7 @@ std::string replay_writer::end(const replay_record &r)
     put_number(out, r.end.call);
     put_number(out, r.frames);
     put_bytes(out, r.played, 1);
+    put_bytes(out, r.opponent, 1);
     std::string result = r.result.substr(0, REPLAY_RESULT_MAX);
     put_bytes(out, result.size(), 1);
     out += result;
@@ -384,8 +385,9 @@ bool read_entries(reader &in, replay_record &r)
             if (value > static_cast<uint64_t>(replay_ending::LEFT))
                 return in.fail("an ending that is none (" + decimal(value) + ")");
             r.ending = static_cast<replay_ending>(value);
-            uint64_t played, length;
-            if (!in.number(r.end.call) || !in.number(r.frames) || !in.fixed(played, 1) || !in.fixed(length, 1))
+            uint64_t played, opponent, length;
+            if (!in.number(r.end.call) || !in.number(r.frames) || !in.fixed(played, 1) || !in.fixed(opponent, 1) ||
+                !in.fixed(length, 1))
                 break;
             r.end.poll = r.end.call == 0 ? polls + 1 : polls;
             if (r.frames > (r.seconds.size() + 1) * REPLAY_SECOND_FRAMES)
@@ -393,6 +395,9 @@ bool read_entries(reader &in, replay_record &r)
             if (played > (REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL))
                 return in.fail("an impossible account of what was played (" + decimal(played) + ")");
             r.played = static_cast<uint8_t>(played);
+            if (opponent > REPLAY_OPPONENT_MAX)
+                return in.fail("a second player that is none (" + decimal(opponent) + ")");
+            r.opponent = static_cast<uint8_t>(opponent);
             if (length > REPLAY_RESULT_MAX)
                 return in.fail("an impossible length of the result (" + decimal(length) + " bytes)");
             if (!in.text(r.result, length) || !in.fixed(r.digest, 8))

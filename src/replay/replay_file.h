@@ -24,7 +24,8 @@
 //       'c' a second of play: its call (see below) and the digest of the state there (8 bytes)
 //       'e' the end: 0 when the game ended by itself, 1 when it was left; its
 //           call; the frames presented; what was played (bits: 1 campaign,
-//           2 duel); the result line (length byte, at most 100 characters);
+//           2 duel); the duel's second player (0 a person, 1 to 3 the
+//           computer at leicht, mittel, schwer); the result line (length byte, at most 100 characters);
 //           the digest of the state it ended in (8 bytes). Nothing follows it.
 //   A second of play is due after 60 frames or 200 polls since the one
 //   before, and taken at the start of the game's next call. The input runs
@@ -72,6 +73,8 @@ constexpr int REPLAY_RESULT_MAX = 100;
 // What a run played, as the end keeps it.
 constexpr uint8_t REPLAY_PLAYED_CAMPAIGN = 1;
 constexpr uint8_t REPLAY_PLAYED_DUEL = 2;
+// The highest number of the second player's byte (the computer at schwer).
+constexpr uint8_t REPLAY_OPPONENT_MAX = 3;
 
 // The input of one poll: the handheld's controls in the low 11 bits (the
 // control_bits of the headless back end), then the duel's four weapon keys.
@@ -125,6 +128,7 @@ struct replay_record {
     replay_position end;                        // the call the run ended at (CUT: its last second's)
     uint64_t frames = 0;                        // frames presented in all (not known when CUT)
     uint8_t played = 0;                         // REPLAY_PLAYED_* bits (not known when CUT)
+    uint8_t opponent = 0;                       // the duel's second player: 0 a person, 1..3 the computer's level (0 when CUT)
     std::string result;                         // the run's summary line, without its digest
     uint64_t digest = 0;                        // of the state the run ended in (CUT: its last second's)
 

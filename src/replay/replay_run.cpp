@@ -290,7 +290,7 @@ private:
 
 } // namespace
 
-int record_run(const std::string &file)
+int record_run(const std::string &file, platform_backend *under, std::function<uint8_t()> second_player)
 {
     // The file is named from where the program was started, before an
     // installed game moves into its per-user folder; its temporary file is
@@ -310,7 +310,7 @@ int record_run(const std::string &file)
     if (!desktop_choose_folders())
         return 1;
 
-    recording_backend recorder(*desktop_backend(), clock_seed());
+    recording_backend recorder(under ? *under : *desktop_backend(), clock_seed());
     recorder.record.game_version = VELTRANO_GAME_VERSION;
     file_digest(desktop_data_path("veltrano.dat"), recorder.record.datafile_digest);
     take_slot_files(recorder.record);
@@ -331,6 +331,8 @@ int record_run(const std::string &file)
         if (summarised)
             return;
         summary = summarise_run(recorder.frames(), recorder.where().poll);
+        if (second_player)
+            recorder.record.opponent = second_player();
         recorder.finish(summary);
         summarised = true;
     };

@@ -2,9 +2,11 @@
 // The program as a recorder of the run it plays, or as the replay of one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct replay_record;
+class platform_backend;
 
 // Puts the first bytes of each slot file of the current folder into the
 // recording, as the game will read them.
@@ -18,8 +20,11 @@ bool file_digest(const std::string &path, uint64_t &digest);
 // Plays as usual and records the run into `file`: streamed into a temporary
 // file beside it, which replaces `file` once the run ended (a killed run
 // leaves the temporary file, cut short). At the end prints the run's summary
-// line. Returns the exit status.
-int record_run(const std::string &file);
+// line. Returns the exit status. The recorder wraps `under` (the desktop's
+// back end when null); `second_player`, asked as the run ends, gives the
+// recording's byte for who played the duel's second player.
+int record_run(const std::string &file, platform_backend *under = nullptr,
+               std::function<uint8_t()> second_player = nullptr);
 
 // What a replay is asked for.
 struct replay_request {

@@ -1,0 +1,21 @@
+#pragma once
+// Who plays the duel's second seat, as the player asks for it: --opponent on
+// the command line or the opponent line of veltrano.cfg's [duel] section,
+// "person" (the default) or "computer[:LEVEL]" with LEVEL leicht, mittel or
+// schwer (mittel when none is named).
+
+#include "opponent/levels.h"
+
+#include <string>
+
+// Reads an opponent (case and surrounding blanks ignored). False, with `why`
+// saying what is wrong with it ("is neither person nor ..."), for any other text; `level` is then what the game
+// plays with instead: the computer at its default level when the text names
+// the computer with a level that is none, the person otherwise.
+bool parse_opponent(const std::string &text, opponent_level &level, std::string &why);
+
+// The opponent as the settings file and --help write it: "person", "computer:schwer".
+std::string opponent_text(opponent_level level);
+
+// The [duel] section of the default settings file, comments and all.
+std::string duel_settings_text();
