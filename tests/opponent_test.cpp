@@ -373,7 +373,7 @@ TEST(opponent_replay, a_match_against_the_computer_replays_exactly_without_it)
         recorder.after_poll = observe_run;
         recorder.before_stop = [&] {
             live = summarise_run(recorder.frames(), recorder.where().poll);
-            recorder.finish(live.digest);
+            recorder.finish(live);
         };
         platform_select(&recorder);
         run.run();

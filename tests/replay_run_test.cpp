@@ -784,7 +784,7 @@ watched_run watch_recorded(const input_script &script)
     };
     recorder.before_stop = [&] {
         out.recorded.summary = summarise_run(recorder.frames(), recorder.where().poll);
-        recorder.finish(out.recorded.summary.digest);
+        recorder.finish(out.recorded.summary);
     };
     platform_select(&recorder);
     run.run();

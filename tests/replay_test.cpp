@@ -409,6 +409,7 @@ TEST(replay_command_line, the_replay_options_and_what_goes_with_what)
 #include "duel/match.h"
 #include "duel/weapons.h"
 #include "profile/profile.h"
+#include "shell/menu_kit.h"
 #include "shell/menus.h"
 #include "shell/present.h"
 
