@@ -278,12 +278,8 @@ void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
         }
     }
     // Round the other's lines to a place near it; failing that, through them
-    // to any place to shoot from (unless it only keeps away); failing that,
-    // straight on. Long without a shot it no longer waits near the other ship
-    // but goes straight for a place to shoot from.
-    int step = bold && engage ? search(start, target, true, false) : -1;
-    if (step < 0)
-        step = search(start, target, false, !bold);
+    // to any place to shoot from (unless it only keeps away); failing that, straight on.
+    int step = search(start, target, false, !bold);
     if (step < 0 && engage)
         step = search(start, target, true, false);
     if (step < 0)
