@@ -72,6 +72,20 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
              EXPECT_EQ(gained, 0);
              EXPECT_EQ(st.explosion_frame, 0);
          }},
+        {"the 20th enemy takes place 20", 1,
+         [](campaign_state &st) {
+             st.enemy_count = 0;
+             for (int i = 0; i < MAX_ENEMIES - 1; i++)
+                 st.enemies[st.enemy_count++] = make(ENEMY_SWEEPER, 10 * i, 5 * i);
+             tracker_spawns[1] = st.tick;
+         },
+         0, 1,
+         [](const campaign_state &st, long) {
+             EXPECT_EQ(st.enemy_count, MAX_ENEMIES);
+             EXPECT_EQ(st.enemies[MAX_ENEMIES - 1].kind, ENEMY_TRACKER);
+             for (int i = 0; i < MAX_ENEMIES - 1; i++)
+                 EXPECT_EQ(st.enemies[i].kind, ENEMY_SWEEPER);
+         }},
         {"a seeker reaching row 180 beside the ship vanishes without points or damage", 1,
          [](campaign_state &st) { put(st, {make(ENEMY_SEEKER, 260, 179)}); }, 0, 2,
          [](const campaign_state &st, long gained) {

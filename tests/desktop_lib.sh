@@ -217,21 +217,28 @@ play_area_still() {
 }
 # leave_mission <key NAME | pad BUTTON>: R (or L) held until the mission
 # stands still (the game has left it, and the main menu waits for the button
-# to be let go), let go; then the main menu.
+# to be let go), let go; then the main menu. A game starved of the processor
+# can stand still without having seen the button: then the mission moves on
+# and the button is held again (in the main menu it does nothing), five
+# times at most.
 leave_mission() {
-    case $1 in
-    key) xdotool keydown "$2" ;;
-    pad) pad_hold "$2" ;;
-    esac
-    still_count=0
-    wait_until 60 play_area_still
-    local left=$?
-    case $1 in
-    key) xdotool keyup "$2" ;;
-    pad) pad_release "$2" ;;
-    esac
-    [ "$left" = 0 ] || fail "the mission goes on with $1 $2 held"
-    see 60 "no main menu after $1 $2 in the mission" main_menu_shown
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        case $1 in
+        key) xdotool keydown "$2" ;;
+        pad) pad_hold "$2" ;;
+        esac
+        still_count=0
+        wait_until 60 play_area_still
+        local still=$?
+        case $1 in
+        key) xdotool keyup "$2" ;;
+        pad) pad_release "$2" ;;
+        esac
+        [ "$still" = 0 ] || fail "the mission goes on with $1 $2 held"
+        wait_until 20 main_menu_shown && return 0
+    done
+    fail "no main menu after $1 $2 in the mission"
 }
 
 # choose_ende: from the main menu with the cursor on its first line, the

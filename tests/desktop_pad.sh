@@ -24,7 +24,7 @@ difference() {
 SHIP='#1C3896'
 ship_x() {
     convert "$work/$1.png" -crop "${WIDTH}x45+$X+$((Y + 600))" +repage -fuzz 2% -fill black +opaque "$SHIP" \
-        -format '%@' info: | sed 's/.*x[0-9]*+\([0-9]*\)+.*/\1/'
+        -format '%@' info: 2>/dev/null | sed -n 's/^[1-9][0-9]*x[0-9]*+\([0-9]*\)+.*/\1/p'
 }
 # Pixels of the ship's shot (its cyan) in the column above the ship.
 SHOT='#8AFFFF'
@@ -87,17 +87,20 @@ for _ in $(seq 6); do
     pad_stick left 0.4
     shot left
     left=$(ship_x left)
+    [ -n "$left" ] || fail "no ship in mission 1 after the stick left"
     [ $((start - left)) -ge 120 ] && break
 done
 for _ in $(seq 6); do
     pad_stick right 0.2
     shot right
     right=$(ship_x right)
+    [ -n "$right" ] || fail "no ship in mission 1 after the stick right"
     [ $((right - left)) -ge 60 ] && break
 done
 sleep 0.3
 shot still
 right=$(ship_x right); still=$(ship_x still)
+[ -n "$still" ] || fail "no ship in mission 1 with the stick let go"
 echo "mission: the ship at $start, after the stick left $left, after right $right, a moment later $still"
 [ $((start - left)) -ge 120 ] || fail "the ship did not follow the stick left ($start -> $left)"
 [ $((right - left)) -ge 60 ] || fail "the ship did not follow the stick right ($left -> $right)"

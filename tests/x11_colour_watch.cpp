@@ -34,13 +34,22 @@ int main(int argc, char **argv)
         XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image)
             break;
+        // Each grab quick, also on a machine that gives this program little of
+        // the processor: the 32-bit pixels read straight from the image where
+        // they are laid out so (Xvfb's 24-bit screens are), XGetPixel otherwise.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
         long count = 0;
-        for (int y = 0; y < image->height; y++)
+        for (int y = 0; y < image->height; y++) {
+            const auto *row = reinterpret_cast<const unsigned char *>(image->data) + y * image->bytes_per_line;
             for (int x = 0; x < image->width; x++) {
-                const unsigned long p = XGetPixel(image, x, y);
+                const unsigned long p =
+                    direct ? (unsigned long)row[4 * x] | (unsigned long)row[4 * x + 1] << 8 |
+                                 (unsigned long)row[4 * x + 2] << 16
+                           : XGetPixel(image, x, y);
                 count += near((p >> 16) & 255, (wanted >> 16) & 255) && near((p >> 8) & 255, (wanted >> 8) & 255) &&
                          near(p & 255, wanted & 255);
             }
+        }
         XDestroyImage(image);
         if (count > best)
             best = count;
