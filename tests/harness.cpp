@@ -1,6 +1,13 @@
 #include "harness.h"
 
+#include "duel/fight.h"
+#include "duel/match.h"
+#include "duel/weapons.h"
+#include "profile/profile.h"
 #include "shell/game_objects.h"
+#include "shell/menu_kit.h"
+#include "shell/menus.h"
+#include "shell/present.h"
 #include "shell/startup.h"
 
 #include <unistd.h>
@@ -171,4 +178,28 @@ int differing_pixels(BITMAP *expected, const pixels &actual, int x, int y)
         for (int i = 0; i < expected->w; i++)
             differing += getpixel(expected, i, j) != actual.at(x + i, y + j);
     return differing;
+}
+
+void fresh_game_state()
+{
+    profile = {0, 1, 0, 0, 0, 0, 0};
+    current_slot = 1;
+    duel_player[0] = duel_player[1] = duel_player_record{};
+    wins[0] = wins[1] = 0;
+    duel_ships[0] = duel_ships[1] = duel_ship{};
+    for (int p = 0; p < 2; p++) {
+        shield_active[p] = 0;
+        shield_energy[p] = 0;
+        laser_energy[p] = 0;
+        laser_direction[p] = 0;
+    }
+    menu_choice = 0;
+    arena = 0;
+    palette_cycling = 0;
+    cycle_frame_counter = 0;
+    for (int &channel : cycle_channels)
+        channel = 0;
+    cycle_direction = 0;
+    for (RGB &c : work_palette)
+        c = RGB{0, 0, 0, 0};
 }

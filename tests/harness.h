@@ -89,3 +89,7 @@ template <typename Picture> bool has_colour_in(const Picture &p, int colour, int
 }
 // Pixels that differ between the bitmap and the copy placed at (x, y) of it.
 int differing_pixels(BITMAP *expected, const pixels &actual, int x = 0, int y = 0);
+
+// The game's globals as a new process has them: a recording is played back by
+// a new process, and tests that play a run and then its replay do both in one.
+void fresh_game_state();

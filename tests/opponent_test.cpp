@@ -337,16 +337,7 @@ TEST(opponent_fight, the_stronger_level_wins_these_matches)
 // The game's globals as a new process has them (a replay is a new process).
 void fresh_duel_state()
 {
-    duel_player[0] = duel_player[1] = duel_player_record{};
-    wins[0] = wins[1] = 0;
-    duel_ships[0] = duel_ships[1] = duel_ship{};
-    for (int p = 0; p < 2; p++) {
-        shield_active[p] = 0;
-        shield_energy[p] = 0;
-        laser_energy[p] = 0;
-        laser_direction[p] = 0;
-    }
-    menu_choice = 0;
+    fresh_game_state();
     duel_fight_running = false;
 }
 
@@ -399,7 +390,8 @@ TEST(opponent_replay, a_match_against_the_computer_replays_exactly_without_it)
     platform_select(&replayer);
     again.run();
     platform_select(nullptr);
-    EXPECT_TRUE(replayer.reached_end() && !replayer.ran_past_end());
+    EXPECT_TRUE(replayer.reached_end() && !replayer.ran_past_end())
+        << "went its own way in second " << replayer.first_wrong_second() << " of " << record.seconds.size();
     EXPECT_EQ(replayed.digest, live.digest);
     EXPECT_EQ(wins[1], live_wins[1]);
 }

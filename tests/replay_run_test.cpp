@@ -57,32 +57,6 @@ std::string slot_bytes(int32_t score, int32_t next_mission)
     return b;
 }
 
-// The game's globals as a new process has them: a recording is played back by
-// a new process, and these tests run one game after another in one.
-void fresh_game_state()
-{
-    profile = {0, 1, 0, 0, 0, 0, 0};
-    current_slot = 1;
-    duel_player[0] = duel_player[1] = duel_player_record{};
-    wins[0] = wins[1] = 0;
-    duel_ships[0] = duel_ships[1] = duel_ship{};
-    for (int p = 0; p < 2; p++) {
-        shield_active[p] = 0;
-        shield_energy[p] = 0;
-        laser_energy[p] = 0;
-        laser_direction[p] = 0;
-    }
-    menu_choice = 0;
-    arena = 0;
-    palette_cycling = 0;
-    cycle_frame_counter = 0;
-    for (int &channel : cycle_channels)
-        channel = 0;
-    cycle_direction = 0;
-    for (RGB &c : work_palette)
-        c = RGB{0, 0, 0, 0};
-}
-
 // Records a headless run of the whole program, as the program does (this
 // game's version, the datafile's digest); `slot1` is written first when
 // given. `streamed` gets the bytes as the recorder streams them.

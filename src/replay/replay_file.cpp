@@ -425,6 +425,7 @@ bool read_entries(reader &in, replay_record &r)
     r.ending = replay_ending::CUT;
     r.frames = 0;
     r.played = 0;
+    r.opponent = 0;
     r.result.clear();
     r.end = r.seconds.back().at;
     r.digest = r.seconds.back().digest;
