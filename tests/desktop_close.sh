@@ -26,6 +26,6 @@ to_main_menu
 "$close_tool" Veltrano || fail "could not ask the window to close"
 wait_game
 [ "$status" = 0 ] || fail "closed in the main menu: $status"
-[ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt has $(wc -l < "$work/log.txt") lines"
+complete_log "$work/log.txt" || fail "log.txt: $(cat "$work/log.txt")"
 echo "main menu: left with status 0"
 echo "PASS"

@@ -50,6 +50,6 @@ press Return
 
 wait_game
 [ "$status" = 0 ] || fail "after \"Ende\": $status"
-[ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt has $(wc -l < "$work/log.txt") lines"
+complete_log "$work/log.txt" || fail "log.txt: $(cat "$work/log.txt")"
 echo "left with status 0"
 echo "PASS"

@@ -55,7 +55,7 @@ choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 
 saves=$home/.local/share/veltrano
-[ "$(wc -l < "$saves/log.txt" 2>/dev/null)" = 10 ] || fail "no complete log.txt in $saves"
+complete_log "$saves/log.txt" || fail "no complete log.txt in $saves"
 [ "$(stat -c %a "$saves")" = 700 ] || fail "$saves is not private"
 [ -z "$(ls -A "$elsewhere")" ] || fail "written into the current folder: $(ls -A "$elsewhere")"
 [ "$(snapshot)" = "$before" ] || fail "the prefix changed: $(diff <(echo "$before") <(snapshot))"

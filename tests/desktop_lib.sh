@@ -20,6 +20,13 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# log.txt as a game that got going leaves it: the ten lines of start-up and,
+# among them, only the game's own warnings ("veltrano: ...", as on the
+# terminal: no sound device, a settings line it could not use).
+complete_log() { # file
+    [ -f "$1" ] && [ "$(grep -vc '^veltrano: ' "$1")" = 10 ]
+}
+
 # start_xvfb: a 1024x768 true-colour screen on a display of its own. The
 # server takes the first free display number itself (no two servers can bind
 # the same one) and writes it to a file once it accepts clients.

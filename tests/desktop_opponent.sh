@@ -50,9 +50,9 @@ case "$summary" in
     *" wins 5:"[0-4]" "* | *" wins "[0-5]":5 "*) ;;
     *) fail "no match to five wins in the recording: $summary" ;;
 esac
-# The byte before the digest: the computer at mittel played the second player.
-[ "$(tail -c 9 "$work/match.vrp" | head -c 1 | od -An -tu1 | tr -d ' ')" = 2 ] ||
-    fail "the recording does not say that the computer (mittel) played"
+# The recording's end keeps who played the second player: the computer at mittel.
+"$game_dir/veltrano" --replay-info "$work/match.vrp" | grep -qx 'second player: the computer (mittel)' ||
+    fail "the recording does not say that the computer (mittel) played: $("$game_dir/veltrano" --replay-info "$work/match.vrp")"
 
 # Another opponent in the settings file changes nothing of the replay.
 printf '[duel]\nopponent = computer:leicht\n' >"$work/veltrano.cfg"

@@ -84,7 +84,7 @@ to_main_menu
 choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "after \"Ende\": $status"; }
 saves=$home/.local/share/veltrano
-[ "$(wc -l < "$saves/log.txt" 2>/dev/null)" = 10 ] || fail "no complete log.txt in $saves"
+complete_log "$saves/log.txt" || fail "no complete log.txt in $saves"
 echo "played to \"Ende\"; the log is in $saves"
 
 in_root dpkg -r veltrano >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r failed"; }

@@ -57,7 +57,7 @@ if [ "$way" = datafile ]; then
     start_game_with_pad "$work/damaged" "$standin"
     leave_within 8
     [ "$status" = 1 ] || { cat "$work/out.log"; fail "damaged datafile with the pad: status $status"; }
-    grep -q '^veltrano: veltrano.dat is damaged' "$work/out.log" || fail "no word of the damaged datafile"
+    grep -q '^veltrano: .*veltrano.dat is damaged' "$work/out.log" || fail "no word of the damaged datafile"
     quiet_output
     echo "damaged datafile with the pad: status 1 after the loading screen, $(cat "$work/out.log" | tr '\n' ' ')"
     echo "PASS"
@@ -85,6 +85,6 @@ esac
 leave_within 3
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "$way with the pad: status $status"; }
 quiet_output
-[ "$(wc -l <"$work/log.txt")" = 10 ] || fail "log.txt: $(cat "$work/log.txt")"
+complete_log "$work/log.txt" || fail "log.txt: $(cat "$work/log.txt")"
 echo "$way with the pad: status 0 within $((took / 10)).$((took % 10)) s"
 echo "PASS"

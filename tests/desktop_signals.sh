@@ -77,6 +77,6 @@ kill -s "$signal" "$game_pid"
 wait_game
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "SIG$signal on the $place: status $status"; }
 ! grep -q "Shutting down Allegro" "$work/out.log" || fail "Allegro's own handler ran: $(cat "$work/out.log")"
-[ "$(wc -l < "$work/log.txt")" = 10 ] || fail "log.txt: $(cat "$work/log.txt")"
+complete_log "$work/log.txt" || fail "log.txt: $(cat "$work/log.txt")"
 echo "SIG$signal on the $place: left with status 0"
 echo "PASS"

@@ -519,6 +519,11 @@ int replay_info(const std::string &file)
                 record.game_version.c_str(), static_cast<unsigned>(REPLAY_FORMAT_VERSION),
                 static_cast<unsigned>(record.calls_layout));
     std::printf("played:  %s\n", played);
+    if (duel && !cut) {
+        static const char *const SECOND_PLAYER[] = {"a person", "the computer (leicht)", "the computer (mittel)",
+                                                    "the computer (schwer)"};
+        std::printf("second player: %s\n", SECOND_PLAYER[record.opponent <= REPLAY_OPPONENT_MAX ? record.opponent : 0]);
+    }
     std::printf("length:  %s (%zu seconds of play, %llu polls", minutes(record.seconds.size()).c_str(),
                 record.seconds.size(), static_cast<unsigned long long>(record.total_polls()));
     if (!cut)
