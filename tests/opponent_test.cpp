@@ -311,6 +311,10 @@ const match_case MATCHES[] = {
     {OPPONENT_SCHWER, OPPONENT_PERSON, 3, 3, FIRST_SEAT},
     // mittel once flipped across the left edge and back for good, the two ships in each other's way.
     {OPPONENT_SCHWER, OPPONENT_MITTEL, 1, 2, FIRST_SEAT, 1000168, 1000175},
+    // Both once sat for good near each other, out of each other's lines: mittel, long without a shot, waited where it could not shoot from.
+    {OPPONENT_MITTEL, OPPONENT_LEICHT, 1, 2, FIRST_SEAT, 2000185, 2000192},
+    // Going for a place to shoot from too soon, mittel once sat walled in below the pilot's row for good.
+    {OPPONENT_MITTEL, OPPONENT_PERSON, 2, 2, FIRST_SEAT, 1000331, 1000338},
 };
 
 TEST(opponent_fight, the_stronger_level_wins_these_matches)

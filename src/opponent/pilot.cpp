@@ -72,6 +72,7 @@ void fight_pilot::new_fight()
     still_frames = 0;
     unstick_frames = 0;
     steered = false;
+    held_back = false;
     aim_offset = 0;
     in_line_polls = 0;
     // Some fights it waits a little longer: two computers never wait on each other in step.
@@ -250,6 +251,8 @@ void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
                 ways[count++] = f;
         if (count)
             press(hands, ways[dice.below(count)]);
+        else
+            step_cancelled = true;
     }
 }
 
@@ -278,8 +281,12 @@ void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
         }
     }
     // Round the other's lines to a place near it; failing that, through them
-    // to any place to shoot from (unless it only keeps away); failing that, straight on.
+    // to any place to shoot from (unless it only keeps away); failing that,
+    // straight on. Long without a shot it no longer waits near the other ship
+    // where it is but goes for a place to shoot from.
     int step = search(start, target, false, !bold);
+    if (step == start && bold && engage)
+        step = search(start, target, true, false);
     if (step < 0 && engage)
         step = search(start, target, true, false);
     if (step < 0)
@@ -412,14 +419,15 @@ bool fight_pilot::dodge(pilot_hands &hands)
     return true;
 }
 
-// Steered and still where it was: fly some free way for a while.
+// Steered (or wanting to, but holding still, walled in or out of a shot's
+// way) and still where it was: fly some free way for a while.
 bool fight_pilot::unstick(pilot_hands &hands)
 {
     const duel_ship &me = duel_ships[seat], &other = duel_ships[1 - seat];
     const bool held_off = std::abs(other.x - me.x) <= 16 && std::abs(other.y - me.y) <= 16;
     // Still, or flipping between two places (across an edge and back) without getting anywhere.
     const bool flipping = me.x == before_last_x && me.y == before_last_y && (me.x != last_x || me.y != last_y);
-    if (steered && ((me.x == last_x && me.y == last_y && !held_off) || flipping))
+    if ((steered || held_back) && ((me.x == last_x && me.y == last_y && !held_off) || flipping))
         still_frames++;
     else
         still_frames = 0;
@@ -504,7 +512,10 @@ void fight_pilot::decide(pilot_hands &hands)
     } else if (!close_in(target, hands) && !way) {
         route_to(target, true, hands);
     }
+    const bool wanted = hands.up || hands.down || hands.left || hands.right;
     keep_out_of_shots(hands);
+    if (wanted && !(hands.up || hands.down || hands.left || hands.right))
+        step_cancelled = true;
 }
 
 pilot_hands fight_pilot::poll()
@@ -514,7 +525,9 @@ pilot_hands fight_pilot::poll()
     // Long without a shot, it stops waiting for the better side and goes in.
     bold = quiet_frames > patience;
     pilot_hands hands;
+    step_cancelled = false;
     decide(hands);
+    held_back = step_cancelled;
     quiet_frames = hands.fire || hands.laser ? 0 : quiet_frames + 1;
     before_last_x = last_x;
     before_last_y = last_y;

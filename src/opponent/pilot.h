@@ -106,6 +106,8 @@ private:
     int unstick_frames = 0;                // polls left of flying a random free way out
     int unstick_facing = 0;                // that way
     bool steered = false;                  // a direction was held at the poll before
+    bool step_cancelled = false;           // this poll it wants a step but holds still (walled in, or out of a shot's way)
+    bool held_back = false;                // and so at the poll before
     int quiet_frames = 0;                  // polls since it last fired
     bool bold = false;                     // long without firing: it goes in from any side
     int patience = 0;                      // this fight's polls without firing before it is bold
