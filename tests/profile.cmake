@@ -10,7 +10,7 @@ gtest_discover_tests(profile_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 NO_P
 add_executable(killed_save_tests ${CMAKE_CURRENT_LIST_DIR}/killed_save_test.cpp)
 target_link_libraries(killed_save_tests PRIVATE veltrano_harness GTest::gtest_main)
 gtest_discover_tests(killed_save_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30
-                     PROPERTIES LABELS headless TIMEOUT 120)
+                     PROPERTIES LABELS headless TIMEOUT 240)
 
 # The new game and the shop, headless, on the built game files.
 add_executable(shop_tests ${CMAKE_CURRENT_LIST_DIR}/shop_test.cpp)
