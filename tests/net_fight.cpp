@@ -1,5 +1,7 @@
 #include "net_fight.h"
 
+#include "harness.h"
+
 #include "duel/lineup.h"
 #include "duel/match.h"
 #include "duel/weapons.h"
@@ -48,20 +50,7 @@ uint16_t noisy_pilots::next()
 
 void fresh_duel(int mode)
 {
-    duel_player[0] = duel_player[1] = duel_player_record{};
-    duel_ships[0] = duel_ships[1] = duel_ship{};
-    wins[0] = wins[1] = 0;
-    for (int p = 0; p < 2; p++) {
-        shield_active[p].store(0);
-        shield_energy[p].store(0);
-        laser_energy[p].store(0);
-        laser_direction[p] = 0;
-    }
-    palette_cycling = 0;
-    cycle_frame_counter = 0;
-    cycle_direction = 0;
-    for (int &c : cycle_channels)
-        c = 0;
+    fresh_game_state();
     apply_duel_preset(mode);
 }
 
