@@ -9,6 +9,10 @@ target_link_libraries(replay_tests PRIVATE veltrano_harness GTest::gtest_main)
 # The program itself, for --replay on files.
 target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>"
                            VELTRANO_GAME_VERSION="${PROJECT_VERSION}")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # The emulator takes address space of its own (qemu: 128 MB for its translated code).
+  target_compile_definitions(replay_tests PRIVATE VELTRANO_EMULATED=1)
+endif()
 add_dependencies(replay_tests veltrano)
 gtest_discover_tests(replay_tests TEST_PREFIX "scenario." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)

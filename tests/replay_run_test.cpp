@@ -457,10 +457,16 @@ TEST(replay_program, a_large_file_that_is_no_recording_is_not_read_whole)
 #endif
     scratch_folder here;
     std::ofstream("zeros.vrp", std::ios::binary);
-    fs::resize_file("zeros.vrp", 200u << 20);   // a hole: no disk taken
-    // 150 MB of address space: the program fits, the file read whole would not.
+    fs::resize_file("zeros.vrp", std::uintmax_t(1) << 30);   // a hole: no disk taken
+    // 150 MB of address space (and the emulator's own, where one runs the
+    // program): the program fits, the file read whole would not.
+#ifdef VELTRANO_EMULATED
+    const std::string limit = "ulimit -v 450000; ";
+#else
+    const std::string limit = "ulimit -v 150000; ";
+#endif
     for (const char *mode : {"--replay zeros.vrp --fast", "--replay-info zeros.vrp"}) {
-        program_result r = run_program(mode, "ulimit -v 150000; ");
+        program_result r = run_program(mode, limit);
         EXPECT_EQ(r.status, 1) << mode;
         EXPECT_EQ(r.err, "veltrano: zeros.vrp: not a Veltrano recording\n") << mode;
     }

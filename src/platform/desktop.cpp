@@ -323,7 +323,7 @@ public:
     void play_midi(MIDI *music, bool loop) override { ::play_midi(music, loop ? TRUE : FALSE); }
     void stop_midi() override { ::stop_midi(); }
 
-    void seed_random() override { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+    void seed_random() override { std::srand(clock_seed()); }
 
     void set_window_icon(BITMAP *ship, const RGB *palette) override { display.set_icon(ship, palette); }
 

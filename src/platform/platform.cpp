@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 static platform_backend *chosen_backend = nullptr;
@@ -48,4 +49,9 @@ platform_backend &platform()
         std::abort();
     }
     return *chosen_backend;
+}
+
+uint32_t clock_seed()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
 }

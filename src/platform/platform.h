@@ -112,3 +112,6 @@ void sys_set_warning_log(std::FILE *log);
 
 // The desktop back end (platform/desktop.cpp).
 platform_backend *desktop_backend();
+
+// A seed from the clock, as the desktop draws its seeds.
+uint32_t clock_seed();

@@ -5,7 +5,6 @@
 #include "platform/headless.h"
 
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -41,11 +40,6 @@ int weapon_key_index(int scancode)
 }
 
 } // namespace
-
-uint32_t clock_seed()
-{
-    return static_cast<uint32_t>(std::time(nullptr));
-}
 
 unsigned controls_from_joystick(const JOYSTICK_INFO &info)
 {

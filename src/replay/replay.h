@@ -31,9 +31,6 @@
 // order of their input bits: Right Shift, Delete, 2, 1.
 constexpr int REPLAY_WEAPON_KEYS[4] = {KEY_RSHIFT, KEY_DEL, KEY_2, KEY_1};
 
-// A seed from the clock, as the desktop draws its seeds.
-uint32_t clock_seed();
-
 // The control_bits that joystick 0 shows.
 unsigned controls_from_joystick(const JOYSTICK_INFO &info);
 

@@ -290,7 +290,7 @@ private:
 
 } // namespace
 
-int record_run(const std::string &file, platform_backend *under, std::function<uint8_t()> second_player)
+int record_run(const std::string &file, uint32_t start_seed, platform_backend *under, std::function<uint8_t()> second_player)
 {
     // The file is named from where the program was started, before an
     // installed game moves into its per-user folder; its temporary file is
@@ -310,7 +310,7 @@ int record_run(const std::string &file, platform_backend *under, std::function<u
     if (!desktop_choose_folders())
         return 1;
 
-    recording_backend recorder(under ? *under : *desktop_backend(), clock_seed());
+    recording_backend recorder(under ? *under : *desktop_backend(), start_seed);
     recorder.record.game_version = VELTRANO_GAME_VERSION;
     file_digest(desktop_data_path("veltrano.dat"), recorder.record.datafile_digest);
     take_slot_files(recorder.record);

@@ -20,10 +20,11 @@ bool file_digest(const std::string &path, uint64_t &digest);
 // Plays as usual and records the run into `file`: streamed into a temporary
 // file beside it, which replaces `file` once the run ended (a killed run
 // leaves the temporary file, cut short). At the end prints the run's summary
-// line. Returns the exit status. The recorder wraps `under` (the desktop's
-// back end when null); `second_player`, asked as the run ends, gives the
-// recording's byte for who played the duel's second player.
-int record_run(const std::string &file, platform_backend *under = nullptr,
+// line. Returns the exit status. `start_seed` is the run's seed, the one the
+// game's dice start from. The recorder wraps `under` (the desktop's back end
+// when null); `second_player`, asked as the run ends, gives the recording's
+// byte for who played the duel's second player.
+int record_run(const std::string &file, uint32_t start_seed, platform_backend *under = nullptr,
                std::function<uint8_t()> second_player = nullptr);
 
 // What a replay is asked for.

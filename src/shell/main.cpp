@@ -26,11 +26,14 @@ int main(int argc, char **argv)
         request.force = desktop_options.force;
         return replay_run(request);
     }
+    // The run's seed: where a recording's dice start, and the computer's own dice.
+    const uint32_t run_seed = clock_seed();
     // The duel's second player: the person, or the computer when --opponent or [duel] ask for it.
-    computer_opponent computer(SECOND_SEAT, desktop_opponent_level, clock_seed());
+    computer_opponent computer(SECOND_SEAT, desktop_opponent_level, run_seed);
     seat_backend seats(*desktop_backend(), computer);
     if (!desktop_options.record.empty())
-        return record_run(desktop_options.record, &seats, [&computer] { return static_cast<uint8_t>(computer.level()); });
+        return record_run(desktop_options.record, run_seed, &seats,
+                          [&computer] { return static_cast<uint8_t>(computer.level()); });
     if (!desktop_choose_folders())
         return 1;
     platform_select(&seats);
