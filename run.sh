@@ -133,15 +133,27 @@ test)
     niceness=19
     background_stage "headless tests" tests_in build -j "$jobs" -L headless
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-    # on the game files build/ made: every headless test, and the desktop runs that
-    # play the game itself with Allegro's timer, input and sound threads going
-    # (start-up and menus, a mission, the duel with its energy tick, a signal in a mission,
-    # the menus and a mission played on the stand-in gamepad).
+    # on the game files build/ made: the headless tests of what reads outside bytes
+    # (slot files, the datafile, settings, the command line, recordings, input packets),
+    # of what shares data with a thread (the energy tick, the recorder's timer, the
+    # gamepad's record) and of the rollback, the start-up and menus, and the soak
+    # (the whole game under random input); and the desktop runs that play the game
+    # itself with Allegro's timer, input and sound threads going (start-up and menus,
+    # a mission, the duel with its energy tick, a signal in a mission, the menus and a
+    # mission played on the stand-in gamepad). The rule tables of the campaign, the
+    # boss, the shop and the computer opponent, the whole-run records and the asset
+    # tools run in build/ only: single-threaded game logic the soak covers here.
     # The game at -O1 with line tables, the test programs' own files at -O0:
     # quicker to build, and the sanitizers' reports still name file and line.
-    stage "build with ASan+UBSan" build build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0"
-    background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless
+    sanitized=(veltrano unit_tests frontdoor_tests profile_tests killed_save_tests datafile_tests
+                     replay_tests net_tests duel_tests gamepad_tests scenario_tests soak x11_colour_watch x11_shot pad_standin)
+    stage "build with ASan+UBSan" eval 'configure build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0" &&
+        build_targets build-sanitize "${sanitized[@]}"'
+    # A test program not built above stands in ctest as a "..._NOT_BUILT" test.
+    background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless \
+        -E '_NOT_BUILT$|^assets\.'
+
     # The executable alone with ThreadSanitizer; it plays on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
         build_targets build-tsan veltrano'

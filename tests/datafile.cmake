@@ -30,9 +30,9 @@ if(VELTRANO_FUZZ)
   add_test(NAME fuzz.datafile_seeds COMMAND datafile_seeds ${DATAFILE_CORPUS})
   set_tests_properties(fuzz.datafile_seeds PROPERTIES LABELS fuzz TIMEOUT 30 FIXTURES_SETUP datafile_corpus)
 
-  # About 30 seconds of fuzzing.
+  # VELTRANO_FUZZ_SECONDS of fuzzing.
   add_test(NAME fuzz.datafile
-           COMMAND fuzz_datafile -max_total_time=30 -max_len=8192 -artifact_prefix=${FUZZ_ARTIFACTS}/
+           COMMAND fuzz_datafile -max_total_time=${VELTRANO_FUZZ_SECONDS} -max_len=8192 -artifact_prefix=${FUZZ_ARTIFACTS}/
                    ${DATAFILE_CORPUS})
   # Each run frees a few hundred small objects: a smaller quarantine for freed
   # memory keeps the pages warm and triples the runs a second.

@@ -1,6 +1,5 @@
 # Shared pieces of the desktop duel tests; source it after desktop_lib.sh.
 
-shot() { import -window root "$work/$1.png"; }
 # Colours of the game palette on the screen that no arena uses: palette entry
 # 75 on the first ship, 93 on the second, 82 only on the first ship's shielded
 # sprites, 123 on the laser beam.

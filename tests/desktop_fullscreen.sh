@@ -24,7 +24,7 @@ expect_windows() { # "<width>x<height>" of the one shown window, what
 }
 # The picture's 960x720 on the display, from a screenshot of the root window.
 picture() { # name left top
-    import -window root "$work/$1-root.png"
+    screen_shot "$work/$1-root.png"
     convert "$work/$1-root.png" -crop "960x720+$2+$3" +repage "$work/$1.png"
 }
 same_picture() { # a b what

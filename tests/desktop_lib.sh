@@ -107,7 +107,13 @@ stop_game() {
 }
 
 game_pid=""
-shot() { import -window root "$work/$1.png"; }
+# screen_shot <file.png>: a picture of the whole screen, by the build's quick
+# grabber (VELTRANO_X11_SHOT, which ctest hands every desktop test), else by
+# ImageMagick's import.
+screen_shot() {
+    if [ -n "${VELTRANO_X11_SHOT:-}" ]; then "$VELTRANO_X11_SHOT" "$1"; else import -window root "$1"; fi
+}
+shot() { screen_shot "$work/$1.png"; }
 # The second most frequent colour of a part of the window: the text on its background.
 text_colour() { # name x y w h
     convert "$work/$1.png" -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage -format %c histogram:info: |

@@ -47,10 +47,8 @@ see 60 "no main menu after the pad's Y on the title" main_menu_shown
 echo "title: left with the pad's Y"
 
 # The stick moves the cursor down and up again.
-pad_stick down
-see 30 "the stick pushed down did not move the cursor to the second line" main_menu_shown 2
-pad_stick up
-see 30 "the stick pushed up did not move the cursor back" main_menu_shown 1
+pad_stick_seen down "the stick pushed down did not move the cursor to the second line" main_menu_shown 2
+pad_stick_seen up "the stick pushed up did not move the cursor back" main_menu_shown 1
 cp "$work/main_menu.png" "$work/cursor_up.png"
 echo "menu: the stick moves the cursor down and up"
 
@@ -126,10 +124,8 @@ echo "mission: B fires (the shot seen in $fired of 3 pictures)"
 # R leaves the mission (held until the game has left it); once the main menu
 # is back, "Ende" with the stick and B.
 leave_mission pad $PAD_R
-pad_stick down
-see 30 "the stick did not move the cursor to \"Mehrspieler\"" main_menu_shown 2
-pad_stick down
-see 30 "the stick did not move the cursor to \"Ende\"" main_menu_shown 3
+pad_stick_seen down "the stick did not move the cursor to \"Mehrspieler\"" main_menu_shown 2
+pad_stick_seen down "the stick did not move the cursor to \"Ende\"" main_menu_shown 3
 pad_press $PAD_B
 # With the pad still plugged in: status 0 within wait_game's 5 s, only the game's own lines.
 wait_game

@@ -75,3 +75,18 @@ pad_push() {
 
 # pad_stick <direction> [seconds]: pushed for that long (0.25 s), then centred.
 pad_stick() { pad_push "$1"; sleep "${2:-0.25}"; pad_push centre; sleep 0.25; }
+
+# pad_stick_seen <direction> <message> <check> [arguments...]: a menu push
+# (pad_stick), then the check waited for; a loaded machine that ran no poll
+# while the stick was pushed gets the push again, up to three times (once
+# 10 s have shown no change, it did not see the push: the menu redraws the
+# moment the stick is centred again).
+pad_stick_seen() {
+    local direction=$1 message=$2 attempt
+    shift 2
+    for attempt in 1 2 3; do
+        pad_stick "$direction"
+        wait_until 10 "$@" && return 0
+    done
+    fail "$message"
+}

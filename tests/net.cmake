@@ -23,8 +23,8 @@ if(VELTRANO_FUZZ)
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_input_packet.cpp
     ${PROJECT_SOURCE_DIR}/src/net/input_packet.cpp)
   target_include_directories(fuzz_input_packet PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  # About 20 seconds of fuzzing.
+  # VELTRANO_FUZZ_SECONDS of fuzzing.
   add_test(NAME fuzz.input_packet
-           COMMAND fuzz_input_packet -max_total_time=20 -max_len=256 -artifact_prefix=${FUZZ_ARTIFACTS}/)
+           COMMAND fuzz_input_packet -max_total_time=${VELTRANO_FUZZ_SECONDS} -max_len=256 -artifact_prefix=${FUZZ_ARTIFACTS}/)
   set_tests_properties(fuzz.input_packet PROPERTIES LABELS fuzz TIMEOUT 90)
 endif()

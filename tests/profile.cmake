@@ -26,8 +26,8 @@ if(VELTRANO_FUZZ)
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_slot_readers.cpp
     ${PROJECT_SOURCE_DIR}/src/profile/profile.cpp)
   target_link_libraries(fuzz_slot_readers PRIVATE veltrano_core)
-  # About 30 seconds of fuzzing.
+  # VELTRANO_FUZZ_SECONDS of fuzzing.
   add_test(NAME fuzz.slot_readers
-           COMMAND fuzz_slot_readers -max_total_time=30 -max_len=64 -artifact_prefix=${FUZZ_ARTIFACTS}/)
+           COMMAND fuzz_slot_readers -max_total_time=${VELTRANO_FUZZ_SECONDS} -max_len=64 -artifact_prefix=${FUZZ_ARTIFACTS}/)
   set_tests_properties(fuzz.slot_readers PROPERTIES LABELS fuzz TIMEOUT 120)
 endif()

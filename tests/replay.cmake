@@ -43,9 +43,9 @@ if(VELTRANO_FUZZ)
   add_dependencies(fuzz_replay_reader replay_seeds)
   add_test(NAME fuzz.replay_seeds COMMAND replay_seeds ${REPLAY_CORPUS})
   set_tests_properties(fuzz.replay_seeds PROPERTIES LABELS fuzz TIMEOUT 30 FIXTURES_SETUP replay_corpus)
-  # About 25 seconds of fuzzing.
+  # VELTRANO_FUZZ_SECONDS of fuzzing.
   add_test(NAME fuzz.replay_reader
-           COMMAND fuzz_replay_reader -max_total_time=25 -max_len=4096 -artifact_prefix=${FUZZ_ARTIFACTS}/
+           COMMAND fuzz_replay_reader -max_total_time=${VELTRANO_FUZZ_SECONDS} -max_len=4096 -artifact_prefix=${FUZZ_ARTIFACTS}/
                    ${REPLAY_CORPUS})
   set_tests_properties(fuzz.replay_reader PROPERTIES LABELS fuzz TIMEOUT 90 FIXTURES_REQUIRED replay_corpus)
 endif()
