@@ -937,9 +937,13 @@ TEST(replay_viewer, a_duel_paused_stepped_and_sped_replays_poll_for_poll_as_it_w
         {950, k::slower}, {960, k::slower},                       // down to 1/4 (the last two stay there)
         {1000, k::step},                                          // '.' while playing pauses
         {W, k::step}, {W, k::faster}, {W, k::faster}, {W, k::pause},   // a frame, back to 1, on
-        {1500, k::pause},                                         // held again in the fight
-        {W, k::step}, {W, k::step}, {W, k::pause},
     };
+    // Held again in the fight and stepped through more than a second of play,
+    // across an energy tick and the second's digest.
+    viewer.plan.push_back({1500, k::pause});
+    for (int i = 0; i < 70; i++)
+        viewer.plan.push_back({W, k::step});
+    viewer.plan.push_back({W, k::pause});
     const viewed_replay viewed = watch_viewed(live.recorded.record, viewer);
     EXPECT_TRUE(viewed.complete);
     EXPECT_EQ(viewed.wrong_second, 0u);
@@ -947,7 +951,9 @@ TEST(replay_viewer, a_duel_paused_stepped_and_sped_replays_poll_for_poll_as_it_w
     EXPECT_EQ(viewer.next, viewer.plan.size());
 
     // Where it waited: each step one frame further, the speed keys in the same frame.
-    const std::vector<long> waits = {300, 301, 302, 303, 303, 303, 303, 303, 1000, 1001, 1001, 1001, 1500, 1501, 1502};
+    std::vector<long> waits = {300, 301, 302, 303, 303, 303, 303, 303, 1000, 1001, 1001, 1001};
+    for (long frame = 1500; frame <= 1570; frame++)
+        waits.push_back(frame);
     EXPECT_EQ(viewer.waits, waits);
     const std::vector<std::string> paces = {"1/1", "2/1", "4/1", "8/1", "4/1", "2/1", "1/1", "1/2", "1/4", "1/2", "1/1"};
     EXPECT_EQ(viewer.paces, paces);
