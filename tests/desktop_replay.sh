@@ -40,8 +40,9 @@ hold_keys 0.6 Right
 hold_keys 1.5 space
 hold_keys 0.8 Left d
 leave_mission key r # R leaves the campaign
-# A few seconds on the main menu: play the replay's viewer measures its pace in.
-sleep 4
+# A few seconds on the main menu: play the replay's viewer measures its pace
+# in, and where a Space that reached the game (B) would choose "Einzelspieler".
+sleep 6
 choose_ende
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "the recorded run ended with $status"; }
 cat "$work/out.log"
@@ -185,7 +186,16 @@ two_seconds_of_play
 faster=$took
 echo "two seconds of play: ${normal} ms at the normal pace, ${faster} ms at 8 times"
 [ "$normal" -ge 1500 ] || fail "two seconds of play at the normal pace took ${normal} ms"
-[ $((faster * 2)) -lt "$normal" ] || fail "8 times as fast, two seconds of play took ${faster} ms, at 1 ${normal} ms"
+[ $((faster * 2)) -lt "$normal" ] || fail "8 times as fast, two seconds of play took ${faster} ms, at the normal pace ${normal} ms"
+# Back at the normal pace, paused and resumed on the main menu, where Space
+# is B to the game: held as it resumes, it must still not choose anything.
+xdotool key --delay 60 minus minus minus
+see_title 10 "'-' did not bring the replay back to the normal pace" ""
+see 60 "the replay did not come back to the main menu" main_menu_shown
+press space
+see_title 10 "Space did not pause the replay on the main menu" " \(paused at frame [0-9]+\)"
+press space
+see_title 10 "Space did not resume the replay on the main menu" ""
 wait_game
 for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
 [ "$status" = 0 ] || { cat "$work/out.log"; fail "the replay the viewer paused, stepped and sped ended with $status"; }

@@ -132,6 +132,11 @@ const typed_case TYPED_CASES[] = {
     {'-', KEY_MINUS_PAD, viewer_key::slower},
     {27, KEY_ESC, viewer_key::leave},
     {0, KEY_ESC, viewer_key::leave},
+    {0, KEY_SPACE, viewer_key::pause},          // the library found no character: the key's place counts
+    {0, KEY_STOP, viewer_key::step},
+    {0, KEY_PLUS_PAD, viewer_key::faster},
+    {0, KEY_MINUS, viewer_key::slower},
+    {0, KEY_D, viewer_key::none},
     {'d', KEY_D, viewer_key::none},             // the game's keys are not the viewer's
     {'\r', KEY_ENTER, viewer_key::none},
     {0, KEY_F11, viewer_key::none},

@@ -165,6 +165,22 @@ viewer_key viewer_key_typed(int character, int scancode)
 {
     if (scancode == KEY_ESC)
         return viewer_key::leave;
+    // A key the library found no character for counts by where it sits.
+    if (character == 0) {
+        switch (scancode) {
+        case KEY_SPACE:
+            return viewer_key::pause;
+        case KEY_STOP:
+            return viewer_key::step;
+        case KEY_PLUS_PAD:
+            return viewer_key::faster;
+        case KEY_MINUS:
+        case KEY_MINUS_PAD:
+            return viewer_key::slower;
+        default:
+            return viewer_key::none;
+        }
+    }
     switch (character) {
     case ' ':
         return viewer_key::pause;

@@ -17,7 +17,8 @@ enum class viewer_key {
 };
 
 // The viewer key a typed key stands for: by its character (as the keyboard's
-// layout gives it), Escape by its scancode; none for every other key.
+// layout gives it), Escape by its scancode, and a key without a character by
+// its scancode; none for every other key.
 viewer_key viewer_key_typed(int character, int scancode);
 
 class viewer_device {
