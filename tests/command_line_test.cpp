@@ -88,7 +88,7 @@ TEST(command_line, help_and_version_leave_with_their_text)
         for (const char *word : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--record FILE",
                                  "--replay FILE", "--fast", "--check DIGEST", "--config FILE", "--print-settings",
                                  "veltrano.cfg", "slot1.dat", "log.txt", "Space", "Right Shift", "F11",
-                                 "man veltrano"})
+                                 "Space pauses and resumes", "Escape ends it", "man veltrano"})
             EXPECT_NE(p.message.find(word), std::string::npos) << word;
         // Every line fits a terminal of 80 columns.
         std::istringstream lines(p.message);

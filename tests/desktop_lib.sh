@@ -64,7 +64,7 @@ start_in() {
     game_pid=$!
     wid=""
     for _ in $(seq 100); do
-        wid=$(xdotool search --name "^Veltrano$" 2>/dev/null | tail -1)
+        wid=$(xdotool search --name "^Veltrano( |$)" 2>/dev/null | tail -1)
         [ -n "$wid" ] && break
         sleep 0.1
     done

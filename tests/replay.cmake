@@ -4,7 +4,8 @@
 
 add_executable(replay_tests
   ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/replay_run_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/replay_run_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replay_viewer_test.cpp)
 target_link_libraries(replay_tests PRIVATE veltrano_harness GTest::gtest_main)
 # The program itself, for --replay on files.
 target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>"

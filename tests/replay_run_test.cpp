@@ -15,6 +15,7 @@
 #include "shell/menus.h"
 #include "shell/present.h"
 #include "replay/replay_run.h"
+#include "replay/replay_viewer.h"
 #include "replay/run_digest.h"
 
 #include <gtest/gtest.h>
@@ -787,6 +788,74 @@ std::vector<std::string> watch_replayed(const replay_record &record)
     return polls;
 }
 
+// A viewer that presses its keys when the replay has shown so many frames
+// (at the first look at or after that frame), or at a wait; it notes where
+// it waited, the paces and the titles.
+struct scripted_viewer : viewer_device {
+    // Pressed at a wait, while the viewer holds the game.
+    static constexpr long AT_WAIT = -1;
+    struct press {
+        long frame;   // pressed once the replay has shown this many frames, or AT_WAIT
+        viewer_key key;
+    };
+    std::vector<press> plan;
+    std::function<long()> frames;   // the replay's frames so far
+    size_t next = 0;                // the next press of the plan
+    std::vector<long> waits;        // the frames shown at each wait
+    std::vector<std::string> paces; // "num/den" as set
+    std::vector<std::string> titles;
+
+    viewer_key next_key() override
+    {
+        bool due = next < plan.size() && plan[next].frame != AT_WAIT && frames() >= plan[next].frame;
+        return due ? plan[next++].key : viewer_key::none;
+    }
+    viewer_key wait_key() override
+    {
+        waits.push_back(frames());
+        // Without a press planned for this wait it resumes rather than hold for ever.
+        bool due = next < plan.size() && plan[next].frame == AT_WAIT;
+        return due ? plan[next++].key : viewer_key::pause;
+    }
+    void set_pace(int num, int den) override { paces.push_back(std::to_string(num) + "/" + std::to_string(den)); }
+    void set_title(const std::string &title) override { titles.push_back(title); }
+};
+
+struct viewed_replay {
+    std::vector<std::string> polls;   // the state at every poll
+    bool complete = false;            // it came to the recording's end, and no further
+    bool stopped = false;             // the viewer ended it before that
+    size_t wrong_second = 0;          // the first second of play that differed, from 1
+    long frames = 0;                  // frames shown
+};
+
+// Replays a recording headless with the viewer between the replayer and the back end.
+viewed_replay watch_viewed(const replay_record &record, scripted_viewer &viewer)
+{
+    viewed_replay out;
+    input_script endless;
+    endless.idle(INT_MAX);
+    game_run run(endless);
+    EXPECT_TRUE(write_slot_files(record));
+    fresh_game_state();
+    viewing_backend viewing(run.platform, viewer, record.seconds.size());
+    replaying_backend replayer(viewing, record);
+    viewing.seconds_played = [&] { return replayer.seconds(); };
+    viewer.frames = [&] { return replayer.frames(); };
+    forget_run();
+    replayer.after_poll = [&] {
+        observe_run();
+        out.polls.push_back(state_at_poll(replayer.frames()));
+    };
+    platform_select(&replayer);
+    run.run();
+    out.complete = replayer.reached_end() && !replayer.ran_past_end();
+    out.stopped = replayer.stopped_early();
+    out.wrong_second = replayer.first_wrong_second();
+    out.frames = replayer.frames();
+    return out;
+}
+
 // The first poll at which two runs differ, both sides shown; "" when they are the same.
 std::string first_difference(const std::vector<std::string> &a, const std::vector<std::string> &b)
 {
@@ -847,4 +916,79 @@ TEST(replay_headless, a_campaign_mission_replays_poll_for_poll_as_it_was_played)
         mission_polls += poll.find(" | mission tick ") != std::string::npos;
     EXPECT_GT(mission_polls, 500);
     EXPECT_EQ(first_difference(live.polls, watch_replayed(live.recorded.record)), "");
+}
+
+// The viewer's keys change when the game's calls come, never what the game
+// is told: a duel paused, stepped, sped up and slowed down replays poll for
+// poll as it was played, its energy ticks where they ran.
+TEST(replay_viewer, a_duel_paused_stepped_and_sped_replays_poll_for_poll_as_it_was_played)
+{
+    const watched_run live = watch_recorded(techno_duel_script());
+    ASSERT_GE(live.recorded.record.ticks.size(), 18u);
+    using k = viewer_key;
+    constexpr long W = scripted_viewer::AT_WAIT;
+    scripted_viewer viewer;
+    viewer.plan = {
+        {300, k::pause},                                          // held at frame 300, in the fight
+        {W, k::step}, {W, k::step}, {W, k::step},                 // three frames, one at a time
+        {W, k::faster}, {W, k::faster}, {W, k::faster}, {W, k::faster},   // 8 times (the fourth stays there)
+        {W, k::pause},                                            // on, fast
+        {900, k::slower}, {910, k::slower}, {920, k::slower}, {930, k::slower}, {940, k::slower},
+        {950, k::slower}, {960, k::slower},                       // down to 1/4 (the last two stay there)
+        {1000, k::step},                                          // '.' while playing pauses
+        {W, k::step}, {W, k::faster}, {W, k::faster}, {W, k::pause},   // a frame, back to 1, on
+    };
+    // Held again in the fight and stepped through more than a second of play,
+    // across an energy tick and the second's digest.
+    viewer.plan.push_back({1500, k::pause});
+    for (int i = 0; i < 70; i++)
+        viewer.plan.push_back({W, k::step});
+    viewer.plan.push_back({W, k::pause});
+    const viewed_replay viewed = watch_viewed(live.recorded.record, viewer);
+    EXPECT_TRUE(viewed.complete);
+    EXPECT_EQ(viewed.wrong_second, 0u);
+    EXPECT_EQ(first_difference(live.polls, viewed.polls), "");
+    EXPECT_EQ(viewer.next, viewer.plan.size());
+
+    // Where it waited: each step one frame further, the speed keys in the same frame.
+    std::vector<long> waits = {300, 301, 302, 303, 303, 303, 303, 303, 1000, 1001, 1001, 1001};
+    for (long frame = 1500; frame <= 1570; frame++)
+        waits.push_back(frame);
+    EXPECT_EQ(viewer.waits, waits);
+    const std::vector<std::string> paces = {"1/1", "2/1", "4/1", "8/1", "4/1", "2/1", "1/1", "1/2", "1/4", "1/2", "1/1"};
+    EXPECT_EQ(viewer.paces, paces);
+
+    // The title is put up when it changes: about once a second of play, and at each key.
+    ASSERT_FALSE(viewer.titles.empty());
+    for (size_t i = 1; i < viewer.titles.size(); i++)
+        EXPECT_NE(viewer.titles[i], viewer.titles[i - 1]);
+    EXPECT_LE(viewer.titles.size(), live.recorded.record.seconds.size() + viewer.plan.size() + 1);
+    const std::string start = "Veltrano \u2013 replay ";
+    bool paused_fast = false;
+    for (const std::string &title : viewer.titles) {
+        EXPECT_EQ(title.compare(0, start.size(), start), 0) << title;
+        paused_fast |= title.find(" (8\u00d7, paused at frame 303)") != std::string::npos;
+    }
+    EXPECT_TRUE(paused_fast);
+}
+
+// Escape ends the replay where it is, as closing the window does: stopped,
+// not gone its own way, whether playing or paused.
+TEST(replay_viewer, escape_stops_the_replay_where_it_is)
+{
+    const recorded_run live = record_headless(campaign_script());
+    using k = viewer_key;
+    const std::vector<std::vector<scripted_viewer::press>> plans = {
+        {{400, k::leave}},
+        {{400, k::pause}, {scripted_viewer::AT_WAIT, k::step}, {scripted_viewer::AT_WAIT, k::leave}},
+    };
+    for (const auto &plan : plans) {
+        scripted_viewer viewer;
+        viewer.plan = plan;
+        const viewed_replay viewed = watch_viewed(live.record, viewer);
+        EXPECT_TRUE(viewed.stopped) << plan.size();
+        EXPECT_FALSE(viewed.complete) << plan.size();
+        EXPECT_EQ(viewed.wrong_second, 0u) << plan.size();
+        EXPECT_EQ(viewed.frames, plan.size() == 1 ? 400 : 401) << plan.size();
+    }
 }

@@ -303,6 +303,8 @@ std::string usage_text(const std::string &places)
             "  fires with L; the second steers with B X Y A and fires with R; shield and\n"
             "  laser on Delete and Right Shift (first player), 1 and 2 (second). B X Y A\n"
             "  held together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
+            "  A replay in the window: Space pauses and resumes, . steps a frame while\n"
+            "  paused, + and - change the speed (1/4 to 8 times), Escape ends it.\n"
             "\nFiles:\n";
     text += places;
     text += "\nThe manual tells all of it, the settings file and the key names too:\n"

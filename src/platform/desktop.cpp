@@ -6,6 +6,7 @@
 
 #include "platform/desktop_display.h"
 #include "platform/desktop_signals.h"
+#include "platform/viewer.h"
 
 #include <allegro/internal/aintern.h>
 #include <alsa/asoundlib.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -53,6 +55,51 @@ fullscreen_keys display_keys;
 void on_raw_key(int scancode)
 {
     display_keys.on_scancode(scancode, key[KEY_ALT] || key[KEY_ALTGR]);
+}
+
+// The viewer's keys as they were typed, taken in turn by the game's thread.
+class viewer_key_queue {
+public:
+    void push(viewer_key pressed)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // A viewer who types faster than the game looks loses the surplus.
+        if (count == CAPACITY)
+            return;
+        keys[(first + count) % CAPACITY] = pressed;
+        count++;
+    }
+    viewer_key take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (count == 0)
+            return viewer_key::none;
+        viewer_key taken = keys[first];
+        first = (first + 1) % CAPACITY;
+        count--;
+        return taken;
+    }
+
+private:
+    static constexpr int CAPACITY = 32;
+    std::mutex mutex;
+    viewer_key keys[CAPACITY] = {};
+    int first = 0;   // the oldest key kept
+    int count = 0;   // keys kept
+};
+
+viewer_key_queue viewer_keys;
+// The viewer's keys are taken from the keyboard (desktop_viewer was asked for).
+std::atomic<bool> viewer_watching{false};
+
+// Allegro's keyboard thread hands every typed key here while a viewer watches;
+// the key still goes into the library's buffer.
+int on_typed_key(int character, int *scancode)
+{
+    viewer_key pressed = viewer_key_typed(character, scancode ? *scancode : 0);
+    if (pressed != viewer_key::none)
+        viewer_keys.push(pressed);
+    return character;
 }
 
 // ALSA's own complaints (no card, no device) are not for the player's terminal.
@@ -112,6 +159,41 @@ handheld_pad_state pad_state_from_gamepad(const JOYSTICK_INFO &pad, const contro
             state.buttons[i] = 1;
     }
     return state;
+}
+
+viewer_key viewer_key_typed(int character, int scancode)
+{
+    if (scancode == KEY_ESC)
+        return viewer_key::leave;
+    // A key the library found no character for counts by where it sits.
+    if (character == 0) {
+        switch (scancode) {
+        case KEY_SPACE:
+            return viewer_key::pause;
+        case KEY_STOP:
+            return viewer_key::step;
+        case KEY_PLUS_PAD:
+            return viewer_key::faster;
+        case KEY_MINUS:
+        case KEY_MINUS_PAD:
+            return viewer_key::slower;
+        default:
+            return viewer_key::none;
+        }
+    }
+    switch (character) {
+    case ' ':
+        return viewer_key::pause;
+    case '.':
+        return viewer_key::step;
+    case '+':
+    case '=':
+        return viewer_key::faster;
+    case '-':
+        return viewer_key::slower;
+    default:
+        return viewer_key::none;
+    }
 }
 
 int player_volume(int volume, int level)
@@ -192,6 +274,8 @@ public:
     {
         ::install_keyboard();
         keyboard_lowlevel_callback = on_raw_key;
+        if (viewer_watching)
+            keyboard_ucallback = on_typed_key;
     }
 
     void install_joystick() override
@@ -237,6 +321,7 @@ public:
     void stop_library() override
     {
         keyboard_lowlevel_callback = nullptr;
+        keyboard_ucallback = nullptr;
         display.close();
         allegro_exit();
     }
@@ -256,7 +341,7 @@ public:
             refresh_display();
         else
             refresh_display_if_due();
-        rest_in_slices(ms);
+        rest_in_slices(paced_ms(ms));
         leave_if_closed();
     }
 
@@ -288,13 +373,18 @@ public:
     {
         leave_if_closed();
         switch_display_if_asked();
+        const std::chrono::nanoseconds period = FRAME_PERIOD * pace_den / pace_num;
         auto now = std::chrono::steady_clock::now();
         if (now < next_frame_due)
             std::this_thread::sleep_until(next_frame_due);
-        else if (now - next_frame_due > FRAME_PERIOD)
+        else if (now - next_frame_due > period)
             next_frame_due = now;
-        refresh_display();
-        next_frame_due += FRAME_PERIOD;
+        // Faster than the normal pace the window is redrawn no more often than at it.
+        if (pace_num > pace_den)
+            refresh_display_if_due();
+        else
+            refresh_display();
+        next_frame_due += period;
     }
 
     void set_palette(const RGB *palette) override { ::set_palette(palette); }
@@ -312,7 +402,11 @@ public:
     // volume, the effects' sample by sample (the software synth plays the
     // music on the same voices, so the digital volume would turn both down).
     // At 0 either is silent.
-    void set_volume(int digital, int midi) override { ::set_volume(digital, player_volume(midi, settings.music)); }
+    void set_volume(int digital, int midi) override
+    {
+        volume_digital = digital;
+        ::set_volume(digital, player_volume(midi, settings.music));
+    }
 
     void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
     {
@@ -328,6 +422,47 @@ public:
     void set_window_icon(BITMAP *ship, const RGB *palette) override { display.set_icon(ship, palette); }
 
     std::string data_path(const char *name) override { return data_file_path(name); }
+
+    // The viewer's wait: the window shown and alive, the sound quiet, until a viewer key comes.
+    viewer_key wait_for_viewer_key()
+    {
+        viewer_key pressed = viewer_keys.take();
+        if (pressed != viewer_key::none)
+            return pressed;
+        refresh_display();
+        midi_pause();
+        ::set_volume(0, -1);
+        struct sound_back {
+            int digital;
+            ~sound_back()
+            {
+                ::set_volume(digital, -1);
+                midi_resume();
+            }
+        } resume{volume_digital};
+        for (;;) {
+            leave_if_closed();
+            switch_display_if_asked();
+            refresh_display_if_due();
+            pressed = viewer_keys.take();
+            if (pressed != viewer_key::none)
+                break;
+            ::rest(REST_SLICE_MS);
+        }
+        // The frames go on from now, not from before the wait.
+        next_frame_due = std::chrono::steady_clock::now();
+        return pressed;
+    }
+
+    void set_pace(int num, int den)
+    {
+        if (num > 0 && den > 0) {
+            pace_num = num;
+            pace_den = den;
+        }
+    }
+
+    void set_title(const std::string &title) { display.set_title(title); }
 
     // The scaled copy of the handheld screen, also used by the benchmark.
     void refresh_display()
@@ -387,7 +522,7 @@ private:
         refresh_display();
         PALETTE step;
         int start = retrace_count, shown = -1, level;
-        while ((level = (retrace_count - start) * speed / 2) < 64) {
+        while ((level = (retrace_count - start) * speed * pace_num / (2 * pace_den)) < 64) {
             if (level != shown) {
                 fade_interpolate(from, to, step, level, 0, PAL_SIZE - 1);
                 ::set_palette(step);
@@ -405,6 +540,9 @@ private:
             refresh_display();
     }
 
+    // A rest of the game at the pace asked for.
+    int paced_ms(int ms) const { return ms * pace_den / pace_num; }
+
     static void leave_if_closed()
     {
         if (close_requested || leave_signal_received())
@@ -418,6 +556,21 @@ private:
     bool switching = false;                                   // the keys still settle after a display switch
     std::chrono::steady_clock::time_point switch_settled{};   // when they have
     std::chrono::steady_clock::time_point next_frame_due{};   // earliest moment the next frame may show
+    int pace_num = 1, pace_den = 1;   // frames, rests and fades go at pace_num/pace_den times the normal pace
+    int volume_digital = 255;         // the effects' volume last given to the library, for after the viewer's wait
+};
+
+// The desktop's viewer: the keys from the queue, the rest from the back end.
+class desktop_viewer_device : public viewer_device {
+public:
+    explicit desktop_viewer_device(desktop_platform &desktop) : desktop(desktop) {}
+    viewer_key next_key() override { return viewer_keys.take(); }
+    viewer_key wait_key() override { return desktop.wait_for_viewer_key(); }
+    void set_pace(int num, int den) override { desktop.set_pace(num, den); }
+    void set_title(const std::string &title) override { desktop.set_title(title); }
+
+private:
+    desktop_platform &desktop;
 };
 
 } // namespace
@@ -431,6 +584,13 @@ platform_backend *desktop_backend()
 {
     static desktop_platform instance;
     return &instance;
+}
+
+viewer_device &desktop_viewer()
+{
+    static desktop_viewer_device viewer(*static_cast<desktop_platform *>(desktop_backend()));
+    viewer_watching = true;
+    return viewer;
 }
 
 void desktop_refresh_display()

@@ -102,6 +102,22 @@ void mark_one_window(Display *x, Window window, const std::vector<unsigned long>
                         reinterpret_cast<const unsigned char *>(icon.data()), static_cast<int>(icon.size()));
 }
 
+// The window's title, in UTF-8 for the window managers that read
+// _NET_WM_NAME and in their text encoding for those that read WM_NAME (the
+// library's own WM_NAME knows no more than Latin-1).
+void name_one_window(Display *x, Window window, const std::string &title)
+{
+    XChangeProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), XInternAtom(x, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(title.data()),
+                    static_cast<int>(title.size()));
+    char *text = const_cast<char *>(title.c_str());
+    XTextProperty name;
+    if (Xutf8TextListToTextProperty(x, &text, 1, XStdICCTextStyle, &name) >= Success) {
+        XSetWMName(x, window, &name);
+        XFree(name.value);
+    }
+}
+
 } // namespace
 
 int window_scale(const desktop_area &area, int limit)
@@ -262,7 +278,7 @@ bool desktop_display::set_mode(bool full)
     fullscreen = full;
     left = (display->w - HANDHELD_SCREEN_W * scale) / 2;
     top = (display->h - HANDHELD_SCREEN_H * scale) / 2;
-    set_window_title("Veltrano");
+    set_window_title(title.c_str());
     mark_window();
     // Index 0 is black in every palette of the game: the border around the picture.
     clear_bitmap(display);
@@ -280,6 +296,20 @@ void desktop_display::set_icon(BITMAP *ship, const RGB *palette)
     mark_window();
 }
 
+void desktop_display::set_title(const std::string &text)
+{
+    if (text == title)
+        return;
+    title = text;
+    if (!display)
+        return;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    for_each_window([&](Window window) { name_one_window(x, window, title); });
+    XCloseDisplay(x);
+}
+
 // The library names the window's class but says nothing of the process and
 // shows only its own icon in the old icon hint, which docks ignore: both are
 // set here, on a connection of our own, on the library's windows.
@@ -287,15 +317,28 @@ void desktop_display::mark_window() const
 {
     if (!display)
         return;
+    // What the library asked of its windows (its own WM_NAME, say) reaches
+    // the server first, so that what is set here stays.
+    XLOCK();
+    XSync(_xwin.display, False);
+    XUNLOCK();
     Display *x = XOpenDisplay(nullptr);
     if (!x)
         return;
+    for_each_window([&](Window window) {
+        mark_one_window(x, window, icon);
+        name_one_window(x, window, title);
+    });
+    XCloseDisplay(x);
+}
+
+void desktop_display::for_each_window(const std::function<void(unsigned long window)> &call) const
+{
     // The managed window, and the one fullscreen shows where that is another.
     Window windows[2] = {_xwin.wm_window, _xwin.window};
     for (int i = 0; i < 2; i++)
         if (windows[i] != None && (i == 0 || windows[i] != windows[0]))
-            mark_one_window(x, windows[i], icon);
-    XCloseDisplay(x);
+            call(windows[i]);
 }
 
 void desktop_display::toggle_fullscreen()

@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     void show();
     // The window's icon, from the game's ship; kept for every later mode.
     void set_icon(BITMAP *ship, const RGB *palette);
+    // The window's title ("Veltrano" until set); kept for every later mode.
+    void set_title(const std::string &text);
     // Gives `screen` back to the library before it shuts down.
     void close();
 
@@ -98,8 +101,10 @@ public:
 
 private:
     bool set_mode(bool full);
-    // Puts the process id and the icon on the library's window.
+    // Puts the process id, the icon and the title on the library's window.
     void mark_window() const;
+    // Calls `call` with each of the library's windows (an X Window id).
+    void for_each_window(const std::function<void(unsigned long window)> &call) const;
 
     BITMAP *display = nullptr;   // the library's own screen: the window or the whole display
     BITMAP *handheld = nullptr;  // the 320x240 screen the game draws on, Allegro's `screen` while open
@@ -108,4 +113,5 @@ private:
     bool fullscreen = false;     // the display covers the whole screen
     int window_scale_chosen = 1; // the window's scale, kept for coming back from fullscreen
     std::vector<unsigned long> icon;   // _NET_WM_ICON values; empty until the game's data is loaded
+    std::string title = "Veltrano";    // the window's title
 };

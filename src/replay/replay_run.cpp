@@ -3,7 +3,9 @@
 #include "config/data_paths.h"
 #include "platform/desktop_signals.h"
 #include "platform/headless.h"
+#include "platform/viewer.h"
 #include "replay/replay.h"
+#include "replay/replay_viewer.h"
 #include "replay/run_digest.h"
 #include "shell/startup.h"
 
@@ -413,9 +415,15 @@ int replay_run(const replay_request &request)
         // A signal ends the replay as a closed window would.
         note_leave_signals();
     }
-    replaying_backend replayer(request.fast ? static_cast<platform_backend &>(*headless) : *desktop_backend(), record);
+    // In the window the viewer's keys work between the replayer and the desktop.
+    std::unique_ptr<viewing_backend> viewer;
+    if (!request.fast)
+        viewer = std::make_unique<viewing_backend>(*desktop_backend(), desktop_viewer(), record.seconds.size());
+    replaying_backend replayer(request.fast ? static_cast<platform_backend &>(*headless) : *viewer, record);
     if (request.fast)
         replayer.stop_asked = leave_signal_received;
+    else
+        viewer->seconds_played = [&replayer] { return replayer.seconds(); };
     forget_run();
     replayer.after_poll = observe_run;
     run_summary summary;
