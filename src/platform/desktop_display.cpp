@@ -118,6 +118,14 @@ void name_one_window(Display *x, Window window, const std::string &title)
     }
 }
 
+// The title goes on the managed window alone, where the library puts its
+// own: a window finder looking for the game by its title finds one window.
+void name_managed_window(Display *x, const std::string &title)
+{
+    if (_xwin.wm_window != None)
+        name_one_window(x, _xwin.wm_window, title);
+}
+
 } // namespace
 
 int window_scale(const desktop_area &area, int limit)
@@ -306,7 +314,7 @@ void desktop_display::set_title(const std::string &text)
     Display *x = XOpenDisplay(nullptr);
     if (!x)
         return;
-    for_each_window([&](Window window) { name_one_window(x, window, title); });
+    name_managed_window(x, title);
     XCloseDisplay(x);
 }
 
@@ -325,10 +333,8 @@ void desktop_display::mark_window() const
     Display *x = XOpenDisplay(nullptr);
     if (!x)
         return;
-    for_each_window([&](Window window) {
-        mark_one_window(x, window, icon);
-        name_one_window(x, window, title);
-    });
+    for_each_window([&](Window window) { mark_one_window(x, window, icon); });
+    name_managed_window(x, title);
     XCloseDisplay(x);
 }
 
