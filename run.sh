@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
-          libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+          libasound2-dev libpng-dev libenet-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
           freepats sox desktop-file-utils mandoc dpkg-dev appstream lintian)
 
 # The arm64 cross build's: the cross compiler and user-mode emulation.

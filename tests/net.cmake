@@ -17,6 +17,14 @@ if(TARGET game_assets)
   add_dependencies(net_tests game_assets)
 endif()
 
+# The connection on 127.0.0.1 through a lossy relay of our own: every test
+# bounds its waits, the longest a few seconds.
+add_library(net_relay STATIC ${CMAKE_CURRENT_LIST_DIR}/net_relay.cpp)
+add_executable(net_link_tests ${CMAKE_CURRENT_LIST_DIR}/net_link_test.cpp)
+target_link_libraries(net_link_tests PRIVATE veltrano_core net_relay GTest::gtest_main)
+gtest_discover_tests(net_link_tests TEST_PREFIX "net." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 30)
+
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.
   add_fuzz_target(fuzz_input_packet
