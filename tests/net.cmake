@@ -25,6 +25,17 @@ target_link_libraries(net_link_tests PRIVATE veltrano_core net_relay GTest::gtes
 gtest_discover_tests(net_link_tests TEST_PREFIX "net." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 30)
 
+# Two game instances, each a process of its own, through the relay.
+add_library(net_peer STATIC ${CMAKE_CURRENT_LIST_DIR}/net_peer.cpp)
+target_link_libraries(net_peer PUBLIC duel_stage duel_pilot net_relay)
+add_executable(net_game_tests ${CMAKE_CURRENT_LIST_DIR}/net_game_test.cpp)
+target_link_libraries(net_game_tests PRIVATE net_peer GTest::gtest_main)
+gtest_discover_tests(net_game_tests TEST_PREFIX "net." DISCOVERY_TIMEOUT 30
+                     PROPERTIES LABELS headless TIMEOUT 120)
+if(TARGET game_assets)
+  add_dependencies(net_game_tests game_assets)
+endif()
+
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.
   add_fuzz_target(fuzz_input_packet

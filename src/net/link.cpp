@@ -123,6 +123,11 @@ int net_link::port() const
     return address.port;
 }
 
+uint32_t net_link::round_trip_ms() const
+{
+    return peer ? peer->roundTripTime : 0;
+}
+
 uint32_t net_link::now() const
 {
     return enet_time_get();

@@ -98,6 +98,9 @@ public:
     // of ours): for the tests of what the other side drops.
     void send_raw(int channel, const std::string &bytes);
 
+    // ENet's estimate of the round trip to the other side, in milliseconds.
+    uint32_t round_trip_ms() const;
+
     // ENet's clock, in milliseconds.
     uint32_t now() const;
     // Milliseconds since the other side's last input packet arrived (0 before the first poll of the game).
