@@ -36,6 +36,12 @@ if(TARGET game_assets)
   add_dependencies(net_game_tests game_assets)
 endif()
 
+# The measurements (felt latency, rollbacks, processor time, 20 matches
+# through 100 ms with loss): minutes, outside the tests.
+#   cmake --build build --target net_bench && build/tests/net_bench [latency|matches]
+add_executable(net_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/net_bench.cpp)
+target_link_libraries(net_bench PRIVATE net_peer)
+
 if(VELTRANO_FUZZ)
   # The reader is compiled into the target itself so that libFuzzer sees its branches.
   add_fuzz_target(fuzz_input_packet

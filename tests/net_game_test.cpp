@@ -101,3 +101,24 @@ TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
 }
 
 } // namespace
+
+namespace {
+
+// The quit chord in a fight ends the online game for both: the one who held
+// it is told so, the other that the player left.
+TEST(net_game, the_quit_chord_in_a_fight_ends_the_game_on_both_sides)
+{
+    peer_plan plan;
+    plan.mode = 3;
+    plan.seed = 7;
+    plan.leave_after = 150;
+    const pair_result got = run_peer_pair(plan, {3, 3, 0.05, 0, 23}, 30000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished);
+    ASSERT_TRUE(got.join.finished);
+    EXPECT_EQ(got.host.line, "you left the online duel");
+    EXPECT_EQ(got.join.line, "the other player left the game");
+    EXPECT_GE(got.join.fight_frames, 140u);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/ships.h"
 #include "net/online.h"
 #include "replay/replay_file.h"
 #include "shell/menu_kit.h"
@@ -33,11 +34,18 @@ public:
 
     int matches_done = 0;
 
+    std::vector<double> latency_frames, latency_ms;
+
     uint16_t next()
     {
         const int seat = hosting ? 0 : 1;
         if (duel_fight_running) {
             fought = true;
+            fight_frames++;
+            if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
+                return BTN_B | BTN_X | BTN_Y | BTN_A;
+            if (hosting && plan.probe)
+                return probe_input(seat);
             return fight_input(seat);
         }
         if (!hosting)
@@ -86,6 +94,35 @@ private:
         return held_control;
     }
 
+    // A cycle of 40 frames: 20 still, then one way held until the ship has moved.
+    uint16_t probe_input(int seat)
+    {
+        const duel_ship &ship = duel_ships[seat];
+        if (probe_pressed_at >= 0) {
+            if (ship.x != probe_x || ship.y != probe_y || fight_frames - probe_pressed_at > 40) {
+                if (fight_frames - probe_pressed_at <= 40) {
+                    latency_frames.push_back(fight_frames - probe_pressed_at);
+                    latency_ms.push_back(std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - probe_time)
+                                             .count());
+                }
+                probe_pressed_at = -1;
+                probe_still = 0;
+            } else {
+                return probe_way;
+            }
+        }
+        if (++probe_still < 20)
+            return 0;
+        probe_pressed_at = fight_frames;
+        probe_x = ship.x;
+        probe_y = ship.y;
+        probe_time = std::chrono::steady_clock::now();
+        const unsigned ways[4] = {PAD_LEFT, PAD_RIGHT, PAD_UP, PAD_DOWN};
+        probe_way = static_cast<uint16_t>(ways[probe_count++ % 4]);
+        return probe_way;
+    }
+
     uint16_t fight_input(int seat)
     {
         bool shield = false, laser = false;
@@ -116,6 +153,11 @@ private:
     int held = 0;
     uint16_t held_control = 0;
     bool fought = false;
+    int fight_frames = 0;
+    int probe_pressed_at = -1, probe_still = 0, probe_count = 0;
+    int32_t probe_x = 0, probe_y = 0;
+    uint16_t probe_way = 0;
+    std::chrono::steady_clock::time_point probe_time;
 };
 
 void write_result(const std::string &path, const peer_result &r)
@@ -128,6 +170,8 @@ void write_result(const std::string &path, const peer_result &r)
     out << "dropped " << r.dropped << "\n";
     for (uint64_t d : r.fight_ends)
         out << "end " << d << "\n";
+    for (size_t i = 0; i < r.latency_frames.size(); i++)
+        out << "latency " << r.latency_frames[i] << " " << r.latency_ms[i] << "\n";
     out << "done\n";
 }
 
@@ -153,6 +197,11 @@ peer_result read_result(const std::string &path)
             uint64_t d;
             words >> d;
             r.fight_ends.push_back(d);
+        } else if (key == "latency") {
+            double frames, ms;
+            words >> frames >> ms;
+            r.latency_frames.push_back(frames);
+            r.latency_ms.push_back(ms);
         } else if (key == "done")
             r.finished = true;
     }
@@ -199,9 +248,19 @@ peer_result read_result(const std::string &path)
         online_options options;
         options.input_delay = plan.input_delay;
         options.local_source = [&driver] { return driver.next(); };
-        options.pace = false;
+        options.pace = plan.realtime;
         int markers = 0;
-        stage.platform.on_frame = [&markers](BITMAP *scr) {
+        auto frame_due = std::chrono::steady_clock::now();
+        const bool realtime = plan.realtime;
+        stage.platform.on_frame = [&markers, &frame_due, realtime](BITMAP *scr) {
+            if (realtime) {
+                // A desktop's pace: no frame sooner than 1/60 s after the one before.
+                const auto now = std::chrono::steady_clock::now();
+                frame_due += std::chrono::microseconds(16667);
+                if (frame_due < now - std::chrono::microseconds(16667))
+                    frame_due = now;
+                std::this_thread::sleep_until(frame_due);
+            }
             // The marker's text colour in its corner.
             for (int x = 4; x < 60; x++)
                 if (getpixel(scr, x, 232) == MENU_HIGHLIGHT) {
@@ -226,6 +285,8 @@ peer_result read_result(const std::string &path)
         result.markers = markers;
         result.dropped = link->dropped_line();
         result.cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+        result.latency_frames = driver.latency_frames;
+        result.latency_ms = driver.latency_ms;
         write_result(result_path, result);
     }
     _exit(0);

@@ -24,6 +24,9 @@ struct peer_plan {
     unsigned seed = 1;        // the pilots' noise
     int input_delay = 1;
     bool noise = true;        // the pilots press something else now and then
+    bool realtime = false;    // frames shown at 60 a second, as on a desktop (else as fast as the link allows)
+    int leave_after = 0;      // > 0: this many fight frames in, the host's player holds B, X, Y and A
+    bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
 };
 
 // What one side wrote at its end.
@@ -37,6 +40,8 @@ struct peer_result {
     int markers = 0;                  // times the waiting marker was shown
     double cpu_seconds = 0;           // the process's processor time
     std::string dropped;              // the link's line of dropped packets
+    std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
+    std::vector<double> latency_ms;       // the same in real time
 };
 
 // A relay cut for a while: from `after_ms` since both connected, for `for_ms`, both ways.

@@ -147,8 +147,22 @@ void net_session::take_local_input(uint32_t frame)
         link.add_local_input(0);
     if (link.local_frames() != frame + delay)
         return;
-    const uint16_t person = person_input();
-    link.add_local_input(local_source ? local_source() : person);
+    uint16_t input = person_input();
+    if (local_source) {
+        input = local_source();
+        leave_on_chord(input);
+    }
+    link.add_local_input(input);
+}
+
+void net_session::leave_on_chord(unsigned input)
+{
+    // B, X, Y and A held in a fight: this player leaves the online duel.
+    if (duel_fight_running && (input & LEAVE_BUTTONS) == LEAVE_BUTTONS) {
+        const std::string line = "you left the online duel";
+        link.leave(leave_reason::LEFT, line);
+        throw net_game_over{line};
+    }
 }
 
 uint16_t net_session::person_input()
@@ -160,12 +174,7 @@ uint16_t net_session::person_input()
         w |= LASER_1_BIT;
     if (devices.key_down(KEY_DEL))
         w |= SHIELD_1_BIT;
-    // B, X, Y and A held in a fight: this player leaves the online duel.
-    if (duel_fight_running && (w & LEAVE_BUTTONS) == LEAVE_BUTTONS) {
-        const std::string line = "you left the online duel";
-        link.leave(leave_reason::LEFT, line);
-        throw net_game_over{line};
-    }
+    leave_on_chord(w);
     return static_cast<uint16_t>(w);
 }
 

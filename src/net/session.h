@@ -97,6 +97,8 @@ private:
     void keep(uint32_t frame);
     void roll_back(uint32_t to, uint32_t until);
     uint16_t person_input();
+    // Leaves the game when `input` holds B, X, Y and A in a fight.
+    void leave_on_chord(unsigned input);
     void take_local_input(uint32_t frame);
     uint16_t remote_guess(uint32_t frame) const;
     uint16_t word(uint32_t frame, uint16_t remote) const;
