@@ -122,3 +122,38 @@ TEST(net_game, the_quit_chord_in_a_fight_ends_the_game_on_both_sides)
 }
 
 } // namespace
+
+namespace {
+
+// A slot file: firepower, defence, shield and laser at their places, the rest 0.
+std::string slot_file(int firepower, int defence, int shield, int laser)
+{
+    std::string bytes(18, '\0');
+    const int at[4] = {8, 10, 14, 16}, values[4] = {firepower, defence, shield, laser};
+    for (int i = 0; i < 4; i++) {
+        bytes[at[i]] = static_cast<char>(values[i] & 0xff);
+        bytes[at[i] + 1] = static_cast<char>(values[i] >> 8);
+    }
+    return bytes;
+}
+
+// "Laden": the first player's slot from the host's files, the second's from
+// the joining player's, on both machines alike.
+TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
+{
+    peer_plan plan;
+    plan.mode = 4;
+    plan.seed = 8;
+    plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
+    plan.join_slots = {"", slot_file(25, 35, 0, 1)};
+    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 60000);
+    ASSERT_TRUE(got.in_time);
+    expect_same_game(got);
+    const int expected[4] = {30, 40, 25, 35};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(got.host.players[i], expected[i]) << i;
+        EXPECT_EQ(got.join.players[i], expected[i]) << i;
+    }
+}
+
+} // namespace

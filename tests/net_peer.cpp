@@ -5,6 +5,8 @@
 #include "harness.h"
 
 #include "duel/fight.h"
+#include "duel/lineup.h"
+#include "profile/profile.h"
 #include "duel/match.h"
 #include "duel/ships.h"
 #include "net/online.h"
@@ -35,11 +37,16 @@ public:
     int matches_done = 0;
 
     std::vector<double> latency_frames, latency_ms;
+    duel_player_record players[2] = {};   // the duel players as the first fight found them
 
     uint16_t next()
     {
         const int seat = hosting ? 0 : 1;
         if (duel_fight_running) {
+            if (!fought) {
+                for (int p = 0; p < 2; p++)
+                    players[p] = duel_player[p];
+            }
             fought = true;
             fight_frames++;
             if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
@@ -64,6 +71,14 @@ public:
         if (pause > 0) {
             pause--;
             return 0;
+        }
+        if (lineup_screen == LINEUP_SLOTS) {
+            // "Laden": the first player takes slot 1, the second slot 2.
+            const int want = lineup_player + 1;
+            if (menu_choice != want)
+                return push(PAD_DOWN);
+            pause = 8;
+            return push(BTN_B);
         }
         if (phase == LEVELS) {
             if (matches_done >= plan.matches)
@@ -168,6 +183,10 @@ void write_result(const std::string &path, const peer_result &r)
     out << "counts " << r.frames << " " << r.fight_frames << " " << r.rollbacks << " " << r.frames_rerun << " "
         << r.waits << " " << r.digests << " " << r.deepest << " " << r.markers << " " << r.cpu_seconds << "\n";
     out << "dropped " << r.dropped << "\n";
+    out << "players";
+    for (int v : r.players)
+        out << " " << v;
+    out << "\n";
     for (uint64_t d : r.fight_ends)
         out << "end " << d << "\n";
     for (size_t i = 0; i < r.latency_frames.size(); i++)
@@ -191,7 +210,10 @@ peer_result read_result(const std::string &path)
         else if (key == "counts")
             words >> r.frames >> r.fight_frames >> r.rollbacks >> r.frames_rerun >> r.waits >> r.digests >> r.deepest >>
                 r.markers >> r.cpu_seconds;
-        else if (key == "dropped")
+        else if (key == "players") {
+            for (int &v : r.players)
+                words >> v;
+        } else if (key == "dropped")
             r.dropped = line.size() > 8 ? line.substr(8) : "";
         else if (key == "end") {
             uint64_t d;
@@ -218,6 +240,7 @@ peer_result read_result(const std::string &path)
     net_hello hello;
     hello.game_version = "1.0.0";
     hello.datafile_digest = 42;
+    hello.slots = hosting ? plan.host_slots : plan.join_slots;
     std::unique_ptr<net_link> link = hosting ? net_link::host(0, hello, problem)
                                              : net_link::join("127.0.0.1", link_port, hello, problem);
     (void)link_ready;
@@ -285,6 +308,10 @@ peer_result read_result(const std::string &path)
         result.markers = markers;
         result.dropped = link->dropped_line();
         result.cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+        for (int p = 0; p < 2; p++) {
+            result.players[2 * p] = driver.players[p].firepower;
+            result.players[2 * p + 1] = driver.players[p].defence;
+        }
         result.latency_frames = driver.latency_frames;
         result.latency_ms = driver.latency_ms;
         write_result(result_path, result);

@@ -27,6 +27,7 @@ struct peer_plan {
     bool realtime = false;    // frames shown at 60 a second, as on a desktop (else as fast as the link allows)
     int leave_after = 0;      // > 0: this many fight frames in, the host's player holds B, X, Y and A
     bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
+    std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
 };
 
 // What one side wrote at its end.
@@ -40,6 +41,7 @@ struct peer_result {
     int markers = 0;                  // times the waiting marker was shown
     double cpu_seconds = 0;           // the process's processor time
     std::string dropped;              // the link's line of dropped packets
+    int players[4] = {0, 0, 0, 0};    // firepower and defence of both duel players in the first fight
     std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
     std::vector<double> latency_ms;       // the same in real time
 };

@@ -71,8 +71,9 @@ public:
     int port() const;
     // The one line that says why the link ended (empty while it has not).
     const std::string &ended_why() const { return why; }
-    // The other side's greeting (READY on).
+    // The other side's greeting (READY on), and this side's.
     const net_hello &theirs() const { return their_hello; }
+    const net_hello &ours() const { return mine; }
 
     // This side's input for its next frame.
     void add_local_input(uint16_t input);

@@ -6,6 +6,7 @@
 #include "shell/input.h"
 #include "shell/menu_kit.h"
 #include "shell/menus.h"
+#include "profile/profile.h"
 #include "shell/present.h"
 
 #include <allegro.h>
@@ -14,6 +15,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -106,6 +112,68 @@ std::vector<std::string> own_slot_files()
     return slots;
 }
 
+// "Laden" in an online game: the first player picks from the host's slot
+// files, the second from the joining player's, as both machines received them
+// at the handshake. While a slot picker is on the screen the current folder
+// is a scratch folder holding the files of the player it asks; elsewhere the
+// game's own. The player's own slot files are never written.
+class slot_folders {
+public:
+    explicit slot_folders(const net_link &link)
+    {
+        char here[PATH_MAX];
+        char pattern[] = "/tmp/veltrano-online-XXXXXX";
+        if (!getcwd(here, sizeof here) || !mkdtemp(pattern))
+            return;
+        home = here;
+        scratch = pattern;
+        const net_hello &host = link.hosting() ? link.ours() : link.theirs();
+        const net_hello &join = link.hosting() ? link.theirs() : link.ours();
+        for (int player = 0; player < 2; player++) {
+            const std::string folder = scratch + "/" + std::to_string(player + 1);
+            mkdir(folder.c_str(), 0700);
+            const std::vector<std::string> &slots = (player == 0 ? host : join).slots;
+            for (size_t i = 0; i < slots.size(); i++)
+                if (!slots[i].empty())
+                    std::ofstream(folder + "/slot" + std::to_string(i + 1) + ".dat", std::ios::binary) << slots[i];
+        }
+    }
+    ~slot_folders()
+    {
+        if (scratch.empty())
+            return;
+        back_home();
+        for (int player = 1; player <= 2; player++) {
+            for (int slot = 1; slot <= SLOT_COUNT; slot++)
+                std::remove((scratch + "/" + std::to_string(player) + "/slot" + std::to_string(slot) + ".dat").c_str());
+            rmdir((scratch + "/" + std::to_string(player)).c_str());
+        }
+        rmdir(scratch.c_str());
+    }
+    // At every poll: the folder of the player the slot picker asks, or the game's own.
+    void at_poll()
+    {
+        if (scratch.empty())
+            return;
+        const int wanted = lineup_screen == LINEUP_SLOTS ? lineup_player + 1 : 0;
+        if (wanted == inside)
+            return;
+        if (wanted == 0)
+            back_home();
+        else if (chdir((scratch + "/" + std::to_string(wanted)).c_str()) == 0)
+            inside = wanted;
+    }
+
+private:
+    void back_home()
+    {
+        if (inside != 0 && chdir(home.c_str()) == 0)
+            inside = 0;
+    }
+    std::string home, scratch;
+    int inside = 0;   // the player whose folder is the current one, 0 for the game's own
+};
+
 } // namespace
 
 std::vector<std::string> own_ipv4_addresses()
@@ -132,6 +200,8 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     rollback_backend net(devices);
     platform_backend &before = platform();
     net_session session(link, net, options.input_delay);
+    slot_folders slots(link);
+    session.at_lockstep_poll = [&slots] { slots.at_poll(); };
     session.local_source = options.local_source;
     session.pace = options.pace;
     uint32_t marker_shown = 0;

@@ -136,6 +136,8 @@ void net_session::new_poll(uint32_t frame)
         counted.fight_frames++;
     } else {
         net.input = word(frame, link.remote_input(frame));
+        if (at_lockstep_poll)
+            at_lockstep_poll();
     }
     counted.frames++;
     next_frame = frame + 1;
