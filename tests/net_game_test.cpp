@@ -146,7 +146,7 @@ TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
     plan.seed = 8;
     plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
     plan.join_slots = {"", slot_file(25, 35, 0, 1)};
-    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 60000);
+    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
     ASSERT_TRUE(got.in_time);
     expect_same_game(got);
     const int expected[4] = {30, 40, 25, 35};

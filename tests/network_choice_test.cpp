@@ -131,7 +131,7 @@ TEST_F(network_settings_file, settings_network_section_takes_each_value_or_warns
          ":2: port = 70000 is not a UDP port (1 to 65535); using the default, port = 24780"},
         {"join = :80\n", DEFAULT_NET_PORT, "", DEFAULT_INPUT_DELAY, ":2: join = :80 names no host"},
         {"input_delay = 9\n", DEFAULT_NET_PORT, "", DEFAULT_INPUT_DELAY,
-         ":2: input_delay = 9 is not a number of frames from 0 to 4; using the default, input_delay = 1"},
+         ":2: input_delay = 9 is not a number of frames from 0 to 4; using the default, input_delay = 0"},
         {"relay = yes\n", DEFAULT_NET_PORT, "", DEFAULT_INPUT_DELAY, ":2: unknown setting \"relay\" in [network]"},
     };
     for (const row &r : rows) {

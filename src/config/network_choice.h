@@ -8,7 +8,7 @@
 #include <string>
 
 // The frames a player's own input is held back by default, and the most a setting may ask.
-constexpr int DEFAULT_INPUT_DELAY = 1;
+constexpr int DEFAULT_INPUT_DELAY = 0;
 constexpr int MAX_INPUT_DELAY = 4;
 
 // What [network] of veltrano.cfg sets.

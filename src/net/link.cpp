@@ -260,8 +260,9 @@ void net_link::handle_packet(ENetPeer *from, int channel, const uint8_t *data, s
     case message_kind::DIGEST: digests.emplace_back(message.frame, message.digest); break;
     case message_kind::LEAVE:
         state = link_phase::ENDED;
-        why = message.reason == leave_reason::DESYNC ? "the other game's state differed from this one's"
-                                                      : "the other player left the game";
+        why = message.reason == leave_reason::DESYNC   ? "the other game's state differed from this one's"
+              : message.reason == leave_reason::LEVELS ? ENDED_ON_LEVELS
+                                                       : "the other player left the game";
         break;
     }
 }

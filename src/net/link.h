@@ -40,6 +40,9 @@ constexpr uint32_t JOIN_WAIT_MS = 4000;
 constexpr uint32_t SILENCE_MARK_MS = 1000;
 constexpr uint32_t SILENCE_END_MS = 5000;
 
+// The line of an online duel that X on "LEVELS" ended, the same on both sides.
+constexpr const char *ENDED_ON_LEVELS = "the online duel ended with X on \"LEVELS\"";
+
 enum class link_phase {
     CONNECTING,   // the host waits for a player, or the join waits for the host
     GREETING,     // connected, the greetings on their way

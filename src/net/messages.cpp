@@ -98,7 +98,7 @@ bool decode_message(const uint8_t *data, size_t size, net_message &m)
     case static_cast<uint8_t>(message_kind::LEAVE): {
         got.kind = message_kind::LEAVE;
         const uint64_t why = r.number(1);
-        if (why != static_cast<uint8_t>(leave_reason::LEFT) && why != static_cast<uint8_t>(leave_reason::DESYNC))
+        if (why < static_cast<uint8_t>(leave_reason::LEFT) || why > static_cast<uint8_t>(leave_reason::LEVELS))
             return false;
         got.reason = static_cast<leave_reason>(why);
         break;

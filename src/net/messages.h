@@ -33,6 +33,7 @@ struct net_hello {
 enum class leave_reason : uint8_t {
     LEFT = 1,       // the player left (X on "LEVELS", the quit chord, the window closed)
     DESYNC = 2,     // the states of a frame differed
+    LEVELS = 3,     // X on "LEVELS": both sides end there at the same frame
 };
 
 struct net_message {

@@ -224,8 +224,8 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     try {
         while (run_duel_path()) {
         }
-        out.line = "the online duel ended with X on \"LEVELS\"";
-        link.leave(leave_reason::LEFT, out.line);
+        out.line = ENDED_ON_LEVELS;
+        link.leave(leave_reason::LEVELS, out.line);
     } catch (const net_game_over &over) {
         out.line = over.line;
     } catch (const game_left &) {

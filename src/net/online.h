@@ -19,7 +19,7 @@
 
 // How a game over a ready link is played.
 struct online_options {
-    int input_delay = 1;                       // frames this side's input is held back in a fight
+    int input_delay = 0;                       // frames this side's input is held back in a fight
     std::function<uint16_t()> local_source;    // this side's input word at each frame; null: the person
     bool pace = true;                          // keep the frame counts together in real time
     bool markers = true;                       // show the "waiting for the other player" marker
@@ -43,7 +43,7 @@ struct online_setup {
     bool hosting = false;        // wait for a player; otherwise join `host`
     std::string host;            // the host to join
     int port = DEFAULT_NET_PORT; // the UDP port
-    int input_delay = 1;         // frames of input delay in a fight
+    int input_delay = 0;         // frames of input delay in a fight
     std::string problem;         // said instead of playing when not empty
     std::string game_version;    // "1.0.0", compared with the other side's
 };
