@@ -43,10 +43,11 @@ add_executable(net_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/net_bench.cp
 target_link_libraries(net_bench PRIVATE net_peer)
 
 if(VELTRANO_FUZZ)
-  # The reader is compiled into the target itself so that libFuzzer sees its branches.
+  # The readers are compiled into the target itself so that libFuzzer sees its branches.
   add_fuzz_target(fuzz_input_packet
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_input_packet.cpp
-    ${PROJECT_SOURCE_DIR}/src/net/input_packet.cpp)
+    ${PROJECT_SOURCE_DIR}/src/net/input_packet.cpp
+    ${PROJECT_SOURCE_DIR}/src/net/messages.cpp)
   target_include_directories(fuzz_input_packet PRIVATE ${PROJECT_SOURCE_DIR}/src)
   # VELTRANO_FUZZ_SECONDS of fuzzing.
   add_test(NAME fuzz.input_packet
