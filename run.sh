@@ -136,7 +136,8 @@ test)
     # on the game files build/ made: the headless tests of what reads outside bytes
     # (slot files, the datafile, settings, the command line, recordings, input packets),
     # of what shares data with a thread (the energy tick, the recorder's timer, the
-    # gamepad's record) and of the rollback, the start-up and menus, and the soak
+    # gamepad's record), of the rollback and the online duel's connection and games,
+    # the start-up and menus, and the soak
     # (the whole game under random input); and the desktop runs that play the game
     # itself with Allegro's timer, input and sound threads going (start-up and menus,
     # a mission, the duel with its energy tick, a signal in a mission, the menus and a
@@ -146,7 +147,7 @@ test)
     # The game at -O1 with line tables, the test programs' own files at -O0:
     # quicker to build, and the sanitizers' reports still name file and line.
     sanitized=(veltrano unit_tests frontdoor_tests profile_tests killed_save_tests datafile_tests
-                     replay_tests net_tests duel_tests gamepad_tests scenario_tests soak x11_colour_watch x11_shot pad_standin)
+                     replay_tests net_tests net_link_tests net_game_tests duel_tests gamepad_tests scenario_tests soak x11_colour_watch x11_shot pad_standin)
     stage "build with ASan+UBSan" eval 'configure build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0" &&
         build_targets build-sanitize "${sanitized[@]}"'
@@ -154,9 +155,13 @@ test)
     background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless \
         -E '_NOT_BUILT$|^assets\.'
 
-    # The executable alone with ThreadSanitizer; it plays on the game files of build/.
-    stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
-        build_targets build-tsan veltrano'
+    # The executable with ThreadSanitizer, and the online duel's connection and
+    # game tests (ENet beside the game's own threads); they play on the game files of build/.
+    stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" &&
+        build_targets build-tsan veltrano net_link_tests net_game_tests'
+    # The short ones: the handshake, the relay, silences, the quit chord (whole
+    # matches take minutes under TSan; ASan+UBSan above plays them).
+    background_stage "net tests, TSan" tests_in build-tsan -j 2 -R 'net[.]net_(link|game[.](a_silence|the_quit))'
 
     # The games in the real window, once those of build/ are done: the
     # sanitizer build's desktop runs, several at once, and beside them a
@@ -181,6 +186,7 @@ test)
     wait_background "headless tests, ASan+UBSan"
     wait_background "desktop tests, ASan+UBSan"
     wait_background "desktop duel, TSan"
+    wait_background "net tests, TSan"
     ;;
 package)
     install_missing
