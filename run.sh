@@ -171,7 +171,7 @@ test)
     niceness=0
     wait_background "desktop tests"
     background_stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende|online_duel_host'
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 

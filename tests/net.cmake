@@ -54,3 +54,9 @@ if(VELTRANO_FUZZ)
            COMMAND fuzz_input_packet -max_total_time=${VELTRANO_FUZZ_SECONDS} -max_len=256 -artifact_prefix=${FUZZ_ARTIFACTS}/)
   set_tests_properties(fuzz.input_packet PROPERTIES LABELS fuzz TIMEOUT 90)
 endif()
+
+# The real window: two games under Xvfb, host and join, a fight on both, the
+# joining game killed mid-fight and the host back at the main menu.
+add_test(NAME desktop.online_duel_host_join_and_the_other_killed
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_online.sh ${GAME_DIR})
+set_tests_properties(desktop.online_duel_host_join_and_the_other_killed PROPERTIES LABELS desktop TIMEOUT 300)
