@@ -141,7 +141,7 @@ test)
     # (the whole game under random input); and the desktop runs that play the game
     # itself with Allegro's timer, input and sound threads going (start-up and menus,
     # a mission, the duel with its energy tick, a signal in a mission, the menus and a
-    # mission played on the stand-in gamepad). The rule tables of the campaign, the
+    # mission played on the stand-in gamepad, an online duel of two games). The rule tables of the campaign, the
     # boss, the shop and the computer opponent, the whole-run records and the asset
     # tools run in build/ only: single-threaded game logic the soak covers here.
     # The game at -O1 with line tables, the test programs' own files at -O0:
