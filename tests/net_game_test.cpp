@@ -138,21 +138,33 @@ std::string slot_file(int firepower, int defence, int shield, int laser)
 }
 
 // "Laden": the first player's slot from the host's files, the second's from
-// the joining player's, on both machines alike.
+// the joining player's, on both machines alike; the same number on both
+// machines is two players' own files, and both may take it.
 TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
 {
-    peer_plan plan;
-    plan.mode = 4;
-    plan.seed = 8;
-    plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
-    plan.join_slots = {"", slot_file(25, 35, 0, 1)};
-    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
-    ASSERT_TRUE(got.in_time);
-    expect_same_game(got);
-    const int expected[4] = {30, 40, 25, 35};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(got.host.players[i], expected[i]) << i;
-        EXPECT_EQ(got.join.players[i], expected[i]) << i;
+    struct row {
+        int second_slot;
+        std::vector<std::string> join_slots;
+        int expected[4];
+    } rows[] = {
+        {2, {"", slot_file(25, 35, 0, 1)}, {30, 40, 25, 35}},
+        {1, {slot_file(12, 90, 1, 1)}, {30, 40, 12, 90}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.second_slot);
+        peer_plan plan;
+        plan.mode = 4;
+        plan.seed = 8;
+        plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
+        plan.join_slots = r.join_slots;
+        plan.second_slot = r.second_slot;
+        const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
+        ASSERT_TRUE(got.in_time);
+        expect_same_game(got);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(got.host.players[i], r.expected[i]) << i;
+            EXPECT_EQ(got.join.players[i], r.expected[i]) << i;
+        }
     }
 }
 

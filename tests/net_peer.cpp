@@ -73,8 +73,8 @@ public:
             return 0;
         }
         if (lineup_screen == LINEUP_SLOTS) {
-            // "Laden": the first player takes slot 1, the second slot 2.
-            const int want = lineup_player + 1;
+            // "Laden": the first player takes slot 1, the second slot plan.second_slot.
+            const int want = lineup_player == 0 ? 1 : plan.second_slot;
             if (menu_choice != want)
                 return push(PAD_DOWN);
             pause = 8;

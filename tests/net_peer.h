@@ -28,6 +28,7 @@ struct peer_plan {
     int leave_after = 0;      // > 0: this many fight frames in, the host's player holds B, X, Y and A
     bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
     std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
+    int second_slot = 2;      // the slot the second player picks under "Laden" (the first picks 1)
 };
 
 // What one side wrote at its end.

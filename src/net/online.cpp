@@ -201,6 +201,8 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     platform_backend &before = platform();
     net_session session(link, net, options.input_delay);
     slot_folders slots(link);
+    // Each player's slot files are their own machine's: both may pick the same number.
+    duel_slots_shared = false;
     session.at_lockstep_poll = [&slots] { slots.at_poll(); };
     session.local_source = options.local_source;
     session.pace = options.pace;
@@ -215,6 +217,7 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     // Whatever ended the game, the duel's own state is left as after a fight.
     auto tidy = [&] {
         duel_fight_running = false;
+        duel_slots_shared = true;
         lineup_screen = LINEUP_NONE;
         platform_select(&before);
         out.counts = session.counts();
