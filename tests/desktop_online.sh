@@ -69,13 +69,8 @@ kill -9 "$j_pid"
 wait "$j_pid" 2>/dev/null
 j_pid=""
 side h
-# The marker's strip below the arena, yellow text from 1 s of silence to 5 s:
-# only that strip is taken, so that a busy machine still looks often enough.
-marker_shown() {
-    import -window root -crop "960x36+$X+$((Y + 684))" "$work/marker.png"
-    [ "$(convert "$work/marker.png" +repage -fuzz 12% -fill black +opaque '#FFFF55' -fill white -opaque '#FFFF55' \
-        -format '%[fx:mean*w*h]' info: | cut -d. -f1)" -gt 100 ]
-}
+# The marker's strip below the arena: yellow text from 1 s of silence to 5 s.
+marker_shown() { shot marker; [ "$(count_colour marker '#FFFF55' 0 684 960 36)" -gt 100 ]; }
 see 6 "host: no \"waiting for the other player\" marker" marker_shown
 said() { grep -q "has not answered for 5 seconds" "$work/out.log" "$work/log.txt" 2>/dev/null; }
 see 10 "host: no line after 5 s of silence" said
