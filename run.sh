@@ -137,13 +137,14 @@ test)
     # (slot files, the datafile, settings, the command line, recordings, input packets),
     # of what shares data with a thread (the energy tick, the recorder's timer, the
     # gamepad's record), of the rollback and the online duel's connection and games,
-    # the start-up and menus, and the soak
-    # (the whole game under random input); and the desktop runs that play the game
+    # the start-up and menus, and the soak (the whole game under random input); and
+    # the desktop runs that play the game
     # itself with Allegro's timer, input and sound threads going (start-up and menus,
     # a mission, the duel with its energy tick, a signal in a mission, the menus and a
-    # mission played on the stand-in gamepad, an online duel of two games). The rule tables of the campaign, the
-    # boss, the shop and the computer opponent, the whole-run records and the asset
-    # tools run in build/ only: single-threaded game logic the soak covers here.
+    # mission played on the stand-in gamepad, an online duel of two games). The rule
+    # tables of the campaign, the boss, the shop and the computer opponent, the
+    # whole-run records and the asset tools run in build/ only: single-threaded game
+    # logic the soak covers here.
     # The game at -O1 with line tables, the test programs' own files at -O0:
     # quicker to build, and the sanitizers' reports still name file and line.
     sanitized=(veltrano unit_tests frontdoor_tests profile_tests killed_save_tests datafile_tests
