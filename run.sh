@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config liballegro4-dev libx11-dev libgtest-dev libbenchmark-dev
-          libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+          libasound2-dev libpng-dev libenet-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
           freepats sox desktop-file-utils mandoc dpkg-dev appstream lintian)
 
 # The arm64 cross build's: the cross compiler and user-mode emulation.
@@ -136,17 +136,19 @@ test)
     # on the game files build/ made: the headless tests of what reads outside bytes
     # (slot files, the datafile, settings, the command line, recordings, input packets),
     # of what shares data with a thread (the energy tick, the recorder's timer, the
-    # gamepad's record) and of the rollback, the start-up and menus, and the soak
-    # (the whole game under random input); and the desktop runs that play the game
+    # gamepad's record), of the rollback and the online duel's connection and games,
+    # the start-up and menus, and the soak (the whole game under random input); and
+    # the desktop runs that play the game
     # itself with Allegro's timer, input and sound threads going (start-up and menus,
     # a mission, the duel with its energy tick, a signal in a mission, the menus and a
-    # mission played on the stand-in gamepad). The rule tables of the campaign, the
-    # boss, the shop and the computer opponent, the whole-run records and the asset
-    # tools run in build/ only: single-threaded game logic the soak covers here.
+    # mission played on the stand-in gamepad, an online duel of two games). The rule
+    # tables of the campaign, the boss, the shop and the computer opponent, the
+    # whole-run records and the asset tools run in build/ only: single-threaded game
+    # logic the soak covers here.
     # The game at -O1 with line tables, the test programs' own files at -O0:
     # quicker to build, and the sanitizers' reports still name file and line.
     sanitized=(veltrano unit_tests frontdoor_tests profile_tests killed_save_tests datafile_tests
-                     replay_tests net_tests duel_tests gamepad_tests scenario_tests soak x11_colour_watch x11_shot pad_standin)
+                     replay_tests net_tests net_link_tests net_game_tests duel_tests gamepad_tests scenario_tests soak x11_colour_watch x11_shot pad_standin)
     stage "build with ASan+UBSan" eval 'configure build-sanitize -DVELTRANO_SANITIZE=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0" &&
         build_targets build-sanitize "${sanitized[@]}"'
@@ -154,9 +156,13 @@ test)
     background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless \
         -E '_NOT_BUILT$|^assets\.'
 
-    # The executable alone with ThreadSanitizer; it plays on the game files of build/.
-    stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_TESTS=OFF &&
-        build_targets build-tsan veltrano'
+    # The executable with ThreadSanitizer, and the online duel's connection and
+    # game tests (ENet beside the game's own threads); they play on the game files of build/.
+    stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" &&
+        build_targets build-tsan veltrano net_link_tests net_game_tests'
+    # The short ones: the handshake, the relay, silences, the quit chord (whole
+    # matches take minutes under TSan; ASan+UBSan above plays them).
+    background_stage "net tests, TSan" tests_in build-tsan -j 2 -R 'net[.]net_(link|game[.](a_silence|the_quit))'
 
     # The games in the real window, once those of build/ are done: the
     # sanitizer build's desktop runs, several at once, and beside them a
@@ -166,7 +172,7 @@ test)
     niceness=0
     wait_background "desktop tests"
     background_stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende'
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende|online_duel_host'
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 
@@ -181,6 +187,7 @@ test)
     wait_background "headless tests, ASan+UBSan"
     wait_background "desktop tests, ASan+UBSan"
     wait_background "desktop duel, TSan"
+    wait_background "net tests, TSan"
     ;;
 package)
     install_missing

@@ -2,7 +2,8 @@
 # The arm64 libraries the cross build compiles against and runs with under
 # qemu, from Debian's arm64 archive, without changing this machine's own
 # package set: apt works here on a state folder of its own (arm64 only), picks
-# what liballegro4-dev, libasound2-dev, libx11-dev, libpng-dev and the C++ runtime need,
+# what liballegro4-dev, libasound2-dev, libx11-dev, libpng-dev, libenet-dev and the C++
+# runtime need,
 # downloads those packages and unpacks them into <folder>/root. <folder>/dpkg
 # becomes a package database of them, from which dpkg-shlibdeps reads the
 # arm64 package's Depends.
@@ -23,7 +24,7 @@ apt_here=(-o APT::Architecture=arm64 -o APT::Architectures::=arm64
           -o Dir::Cache="$top/apt/cache" -o Dir::Etc::SourceList=/dev/null
           -o Dir::Etc::SourceParts="$top/apt/sources" -o Debug::NoLocking=1)
 apt-get "${apt_here[@]}" update -qq
-wanted=(liballegro4-dev libasound2-dev libx11-dev libpng-dev libstdc++6)
+wanted=(liballegro4-dev libasound2-dev libx11-dev libpng-dev libenet-dev libstdc++6)
 packages=$(apt-get "${apt_here[@]}" -s install --no-install-recommends "${wanted[@]}" | awk '/^Inst /{print $2}')
 [ -n "$packages" ] || { echo "arm64_sysroot: apt chose no packages" >&2; exit 1; }
 # The C library's development files are the cross compiler's own: Debian's

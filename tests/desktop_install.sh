@@ -41,7 +41,14 @@ program=$(printf '%s' "$exec_line" | sed 's/^"\(.*\)"$/\1/; s/\\\(.\)/\1/g')
 action=$(sed -n '/^\[Desktop Action computer\]$/,$p' "$entry")
 grep -qx 'Name=Duel against the computer' <<<"$action" || fail "no action \"Duel against the computer\""
 grep -qxF "Exec=$exec_line --opponent computer" <<<"$action" || fail "the action does not start the program with --opponent computer"
-grep -qx 'Actions=computer;' "$entry" || fail "the entry does not list its action"
+grep -qx 'Actions=computer;host;join;' "$entry" || fail "the entry does not list its actions"
+# "Host an online duel" and "Join an online duel" (the host [network] join names).
+for a in "host:Host an online duel:--host" "join:Join an online duel:--join-saved"; do
+    IFS=: read -r id name option <<<"$a"
+    action=$(sed -n "/^\[Desktop Action $id\]\$/,/^\$/p" "$entry")
+    grep -qx "Name=$name" <<<"$action" || fail "no action \"$name\""
+    grep -qxF "Exec=$exec_line $option" <<<"$action" || fail "the action $id does not start the program with $option"
+done
 
 # ALSA is pointed at a card that is not there: no sound device on any machine.
 printf 'pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n' >"$home/.asoundrc"

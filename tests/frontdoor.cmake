@@ -4,7 +4,8 @@
 add_executable(frontdoor_tests
   ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/network_choice_test.cpp)
 target_link_libraries(frontdoor_tests PRIVATE veltrano_core GTest::gtest_main)
 gtest_discover_tests(frontdoor_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30 PROPERTIES LABELS headless)
 

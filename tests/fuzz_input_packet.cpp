@@ -1,9 +1,10 @@
-// Fuzz target: any bytes at all as an input packet. The reader must refuse
-// them or take a packet that the writer gives back byte for byte (the format
-// has one way to write each packet), and a refused read must leave the
-// packet alone.
+// Fuzz target: any bytes at all as an input packet and as a message of the
+// reliable channel. Each reader must refuse them or take what the writer
+// gives back byte for byte (each format has one way to write each packet),
+// and a refused read must leave what it reads into alone.
 
 #include "net/input_packet.h"
+#include "net/messages.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     packet.first_frame = 12345;
     packet.ack = 678;
     packet.inputs = {42};
+    net_message message;
+    message.frame = 999;
+    if (decode_message(data, size, message)) {
+        const std::string again = encode_message(message);
+        check(again.size() == size && std::memcmp(again.data(), data, size) == 0, "a message written back otherwise");
+    } else {
+        check(message.frame == 999 && message.hello.slots.empty(), "a refused message changed what it was read into");
+    }
     const packet_fault fault = decode_input_packet(data, size, packet);
     if (fault != packet_fault::NONE) {
         check(packet.first_frame == 12345 && packet.ack == 678 && packet.inputs.size() == 1 && packet.inputs[0] == 42,

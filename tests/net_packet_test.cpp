@@ -1,7 +1,8 @@
-// The input packets: what the writer makes, the reader takes back, and every
-// way a packet can be wrong, refused with its fault.
+// The input packets and the reliable channel's messages: what the writer
+// makes, the reader takes back, and every way one can be wrong, refused.
 
 #include "net/input_packet.h"
+#include "net/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,62 @@ TEST(input_packet, the_writer_keeps_within_the_limits)
     input_packet back;
     ASSERT_EQ(read(data, back), packet_fault::NONE);
     EXPECT_EQ(back.inputs, std::vector<uint16_t>(MAX_INPUTS_PER_PACKET, NET_INPUT_MASK));
+}
+
+} // namespace
+
+namespace {
+
+// The reliable channel's messages: each kind written and read back whole, and
+// anything cut, lengthened or of another kind refused.
+TEST(net_message, written_and_read_back_and_damage_refused)
+{
+    net_message hello;
+    hello.kind = message_kind::HELLO;
+    hello.hello.game_version = "1.0.0";
+    hello.hello.datafile_digest = 0x0123456789abcdefull;
+    hello.hello.slots = {std::string(18, '\x01'), "", std::string(18, '\x7f')};
+    net_message digest;
+    digest.kind = message_kind::DIGEST;
+    digest.frame = 4000000000u;
+    digest.digest = 0xfedcba9876543210ull;
+    net_message leave;
+    leave.kind = message_kind::LEAVE;
+    leave.reason = leave_reason::LEVELS;
+    for (const net_message &m : {hello, digest, leave}) {
+        const std::string bytes = encode_message(m);
+        net_message got;
+        ASSERT_TRUE(decode_message(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), got));
+        EXPECT_EQ(got.kind, m.kind);
+        EXPECT_EQ(got.hello.game_version, m.hello.game_version);
+        EXPECT_EQ(got.hello.datafile_digest, m.hello.datafile_digest);
+        EXPECT_EQ(got.hello.slots, m.hello.slots);
+        EXPECT_EQ(got.frame, m.frame);
+        EXPECT_EQ(got.digest, m.digest);
+        EXPECT_EQ(got.reason, m.reason);
+        // Every shorter piece and one byte more are refused, and leave what they were read into alone.
+        for (size_t cut = 0; cut <= bytes.size(); cut++) {
+            const std::string damaged = cut == bytes.size() ? bytes + "x" : bytes.substr(0, cut);
+            net_message untouched;
+            untouched.frame = 77;
+            EXPECT_FALSE(decode_message(reinterpret_cast<const uint8_t *>(damaged.data()), damaged.size(), untouched))
+                << static_cast<int>(m.kind) << " at " << cut;
+            EXPECT_EQ(untouched.frame, 77u);
+        }
+    }
+    // Another kind, a reason no side sends, too many slots, a slot file far too long.
+    std::string other = encode_message(leave);
+    other[2] = 9;
+    std::string reason = encode_message(leave);
+    reason[3] = 0;
+    net_message many = hello;
+    many.hello.slots.assign(MAX_HELLO_SLOTS + 1, "");
+    net_message big = hello;
+    big.hello.slots = {std::string(MAX_SLOT_FILE + 1, 'x')};
+    for (const std::string &bad : {other, reason, encode_message(many), encode_message(big)}) {
+        net_message got;
+        EXPECT_FALSE(decode_message(reinterpret_cast<const uint8_t *>(bad.data()), bad.size(), got));
+    }
 }
 
 } // namespace

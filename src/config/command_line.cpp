@@ -3,6 +3,7 @@
 #include "config/command_line.h"
 
 #include "config/data_paths.h"
+#include "config/network_choice.h"
 #include "config/opponent_choice.h"
 #include "replay/replay_file.h"
 
@@ -140,6 +141,52 @@ bool set_opponent(command_options &options, const char *argument, std::string &)
     return true;
 }
 
+bool set_host(command_options &options, const char *, std::string &)
+{
+    options.host = true;
+    return true;
+}
+
+bool set_join(command_options &options, const char *argument, std::string &problem)
+{
+    std::string why;
+    if (!parse_join(argument, options.join, options.join_port, why)) {
+        problem = "--join " + std::string(argument) + " " + why;
+        return false;
+    }
+    return true;
+}
+
+bool set_join_saved(command_options &options, const char *, std::string &)
+{
+    options.join_saved = true;
+    return true;
+}
+
+bool set_port(command_options &options, const char *argument, std::string &problem)
+{
+    std::string why;
+    if (!parse_port(argument, options.port, why)) {
+        problem = "--port " + std::string(argument) + " " + why;
+        return false;
+    }
+    return true;
+}
+
+// One online duel at a time, and not beside a recording or a replay.
+bool network_options_fit(const command_options &options, std::string &problem)
+{
+    const int ways = int{options.host} + int{!options.join.empty()} + int{options.join_saved};
+    const bool online = ways > 0;
+    if (ways > 1)
+        problem = "--host, --join and --join-saved cannot be used together";
+    else if (online && (!options.record.empty() || !options.replay.empty() || !options.replay_info.empty()))
+        problem = "an online duel is not recorded or replayed (yet): leave out --record, --replay and --replay-info";
+    else if (!online && options.port != 0)
+        problem = "--port goes only with --host, --join or --join-saved";
+    return problem.empty();
+}
+
 // The replay's options only go with --replay, a run is recorded or replayed,
 // not both, and --replay-info plays nothing.
 bool replay_options_fit(const command_options &options, std::string &problem)
@@ -175,6 +222,12 @@ const option_entry COMMAND_OPTIONS[] = {
      set_print_settings},
     {"--opponent", nullptr, "WHO", "the duel's second player: person, or computer[:leicht|mittel|schwer]",
      set_opponent},
+    {"--host", nullptr, nullptr,
+     "wait for a player to join an online duel (on the UDP port of --port or [network])", set_host},
+    {"--join", nullptr, "HOST[:PORT]",
+     "join the online duel of HOST: a host name or an IPv4 address (ENet 1.3 has no IPv6)", set_join},
+    {"--join-saved", nullptr, nullptr, "join the host that join in [network] names", set_join_saved},
+    {"--port", nullptr, "N", "the UDP port to wait on or to join (default 24780)", set_port},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -263,7 +316,8 @@ command_outcome parse_command_line(int argc, const char *const *argv, command_op
         }
     }
     std::string problem;
-    if (!options.help && !options.version && !replay_options_fit(options, problem)) {
+    if (!options.help && !options.version &&
+        (!replay_options_fit(options, problem) || !network_options_fit(options, problem))) {
         message = not_understood(problem);
         return command_outcome::leave_usage;
     }
@@ -305,6 +359,12 @@ std::string usage_text(const std::string &places)
             "  held together leave a duel. F11 or Alt+Enter: fullscreen and back.\n"
             "  A replay in the window: Space pauses and resumes, . steps a frame while\n"
             "  paused, + and - change the speed (1/4 to 8 times), Escape ends it.\n"
+            "\nOnline duel (two machines, one game each):\n"
+            "  One player runs veltrano --host and gives out an address and port from its\n"
+            "  waiting screen; the other runs veltrano --join ADDRESS[:PORT]. On a LAN that\n"
+            "  is all. Over the internet the host forwards its one UDP port (default 24780)\n"
+            "  to its machine: there is no relay and no NAT traversal. IPv4 only. Each\n"
+            "  player steers with the first player's keys; B X Y A together leave.\n"
             "\nFiles:\n";
     text += places;
     text += "\nThe manual tells all of it, the settings file and the key names too:\n"

@@ -22,6 +22,11 @@ struct command_options {
     bool print_settings = false;   // --print-settings: the settings and bindings in effect, then leave
     int opponent = -1;        // --opponent: an opponent_level; -1: the settings file decides
     std::string opponent_warning;   // what was wrong with --opponent's value, said once as the game starts
+    bool host = false;        // --host: wait for a player to join an online duel
+    std::string join;         // --join HOST[:PORT]: the host of an online duel to join ("" for none)
+    int join_port = 0;        // its :PORT; 0 when not given
+    bool join_saved = false;  // --join-saved: join the host [network] join names
+    int port = 0;             // --port N; 0: the settings file decides
 };
 
 // One option of the table.

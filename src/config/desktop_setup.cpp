@@ -18,6 +18,8 @@ namespace {
 std::string settings_path;
 // [duel] opponent of the settings file, once read.
 opponent_level file_opponent = OPPONENT_PERSON;
+// [network] of the settings file, once read.
+network_settings file_network;
 
 // The settings file's choices, the command line's over them. `warn` hands on
 // each of the file's warnings.
@@ -30,6 +32,7 @@ game_settings chosen_settings(const std::string &path, void (*warn)(const std::s
             warn(warning);
         settings = reading.settings;
         file_opponent = reading.opponent;
+        file_network = reading.network;
         std::string why;
         std::string::size_type slash = path.rfind('/');
         if (write_missing && reading.state == settings_file_state::missing &&
@@ -101,4 +104,25 @@ opponent_level desktop_opponent_level()
     if (desktop_options.opponent >= 0)
         return static_cast<opponent_level>(desktop_options.opponent);
     return file_opponent;
+}
+
+online_request desktop_online_request()
+{
+    online_request request;
+    const command_options &o = desktop_options;
+    request.wanted = o.host || !o.join.empty() || o.join_saved;
+    request.hosting = o.host;
+    request.input_delay = file_network.input_delay;
+    request.port = o.port > 0 ? o.port : file_network.port;
+    std::string host = o.join;
+    int port = o.join_port;
+    if (o.join_saved) {
+        std::string why;
+        if (file_network.join.empty() || !parse_join(file_network.join, host, port, why))
+            request.problem = "--join-saved: join in [network] of the settings file names no host";
+    }
+    request.host = host;
+    if (port > 0)
+        request.port = port;
+    return request;
 }

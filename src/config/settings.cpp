@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 
+#include "config/network_choice.h"
 #include "config/opponent_choice.h"
 
 #include <allegro.h>
@@ -15,8 +16,8 @@
 
 namespace {
 
-enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS, SECTION_GAMEPAD, SECTION_DUEL, SECTION_UNKNOWN };
-const char *const SECTION_NAMES[] = {"", "display", "sound", "keys", "gamepad", "duel"};
+enum section_id { SECTION_NONE, SECTION_DISPLAY, SECTION_SOUND, SECTION_KEYS, SECTION_GAMEPAD, SECTION_DUEL, SECTION_NETWORK, SECTION_UNKNOWN };
+const char *const SECTION_NAMES[] = {"", "display", "sound", "keys", "gamepad", "duel", "network"};
 
 // One known setting: its section and name as the file writes them, and the
 // first line the reader takes it from.
@@ -35,6 +36,8 @@ bool is_known_name(int section, const std::string &name)
         return name == "music" || name == "effects";
     if (section == SECTION_DUEL)
         return name == "opponent";
+    if (section == SECTION_NETWORK)
+        return name == "port" || name == "join" || name == "input_delay";
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return control >= 0;
@@ -61,6 +64,9 @@ std::string default_value(int section, const std::string &name)
         return std::to_string(FULL_VOLUME);
     if (section == SECTION_DUEL)
         return opponent_text(OPPONENT_PERSON);
+    if (section == SECTION_NETWORK)
+        return name == "port" ? std::to_string(DEFAULT_NET_PORT)
+                              : name == "input_delay" ? std::to_string(DEFAULT_INPUT_DELAY) : "";
     int control = control_named(name);
     if (section == SECTION_KEYS)
         return key_list_text(default_controls().keys[control]);
@@ -203,6 +209,8 @@ private:
                 (place.name == "music" ? settings.music : settings.effects) = static_cast<int>(number);
         } else if (place.section == SECTION_DUEL) {
             take_duel(place, value);
+        } else if (place.section == SECTION_NETWORK) {
+            take_network(place, value);
         } else if (place.section == SECTION_GAMEPAD) {
             int button = control_button(control_named(place.name));
             if (!whole_number(value, number))
@@ -224,6 +232,24 @@ private:
         std::string why;
         if (!parse_opponent(value, out.opponent, why))
             warn(place.line, "opponent = " + value + " " + why + "; using " + opponent_text(out.opponent));
+    }
+
+    // [network]: a value that is none gets one warning, and the default stays.
+    void take_network(const setting_place &place, const std::string &value)
+    {
+        std::string why, host;
+        int number = 0;
+        if (place.name == "port") {
+            if (parse_port(value, number, why))
+                out.network.port = number;
+        } else if (place.name == "input_delay") {
+            if (parse_input_delay(value, number, why))
+                out.network.input_delay = number;
+        } else if (parse_join(value, host, number, why)) {
+            out.network.join = trimmed(value);
+        }
+        if (!why.empty())
+            refuse(place, place.name + " = " + value + " " + why);
     }
 
     void take_keys(const setting_place &place, const std::string &value)
@@ -385,6 +411,7 @@ std::string settings_text(const game_settings &settings)
     for (int c = CONTROL_B; c <= CONTROL_CLICK; c++)
         text += std::string(control_name(c)) + " = " + std::to_string(map.pad_button[control_button(c)]) + "\n";
     text += duel_settings_text();
+    text += network_settings_text();
     return text;
 }
 

@@ -2,7 +2,7 @@
 // The settings file, veltrano.cfg: [display] fullscreen and scale, [sound] the
 // music's and the effects' volume, [keys] the keys of every control,
 // [gamepad] the pad button of every handheld button, [duel] who plays the
-// second player.
+// second player, [network] the online duel's port, saved host and input delay.
 //
 // The file is read once and checked line by line: a byte-order mark is
 // dropped, LF, CRLF and CR all end lines, a byte that is not UTF-8 is read as
@@ -13,6 +13,7 @@
 // game plays.
 
 #include "config/key_names.h"
+#include "config/network_choice.h"
 #include "config/settings_file.h"
 #include "opponent/levels.h"
 #include "platform/desktop.h"
@@ -36,6 +37,7 @@ struct settings_reading {
     std::vector<std::string> warnings;   // one line each: "<file>:<line>: what is wrong; the default used"
     settings_file_state state = settings_file_state::missing;
     opponent_level opponent = OPPONENT_PERSON;   // [duel] opponent: who plays the duel's second player
+    network_settings network;            // [network]: the online duel's port, saved host and input delay
 };
 
 // Reads the file at `path`. Needs Allegro started (a display is not needed).

@@ -231,6 +231,7 @@ void after_moves(int player)
 
 bool duel_fight_running = false;
 int32_t duel_fights_started = 0;
+bool (*duel_fight_end_check)() = nullptr;
 
 void start_duel_fight(int16_t arena)
 {
@@ -299,7 +300,7 @@ fight_result run_duel_fight(int16_t arena)
     start_duel_fight(arena);
     for (;;) {
         fight_result result = duel_fight_frame();
-        if (result != FIGHT_ON) {
+        if (result != FIGHT_ON && (!duel_fight_end_check || duel_fight_end_check())) {
             duel_fight_running = false;
             return result;
         }

@@ -16,6 +16,11 @@ enum fight_result {
 
 extern bool duel_fight_running;      // a fight is set up and its frames run, until it returns
 extern int32_t duel_fights_started;  // fights set up since the program started
+// A network game's word on a frame that ended the fight: true when the end
+// stands; false when that frame was played on a guess of the other player's
+// input that proved wrong, and the fight goes on from a frame put back. Null
+// in a local game, where every end stands.
+extern bool (*duel_fight_end_check)();
 
 // Sets a fight up on arena 1..3: the energy tick, fresh ships and weapons,
 // the arena drawn and shown, the duel music.

@@ -90,6 +90,7 @@ bool edit_player(int player)
 
 lineup_screen_kind lineup_screen = LINEUP_NONE;
 int lineup_player = 0;
+bool duel_slots_shared = true;
 
 void apply_duel_preset(int mode)
 {
@@ -123,7 +124,7 @@ bool pick_duel_slots()
         // A slot without a file, or the slot the first player has, is picked again.
         if (load_duel_player(player) != 0)
             continue;
-        if (player == 1 && duel_player[1].slot == duel_player[0].slot)
+        if (player == 1 && duel_slots_shared && duel_player[1].slot == duel_player[0].slot)
             continue;
         player++;
     }

@@ -17,3 +17,7 @@ enum lineup_screen_kind {
 };
 extern lineup_screen_kind lineup_screen;   // the line-up screen on show
 extern int lineup_player;                  // whose it is: 0 the first player's, 1 the second's
+// The two players' slot files are one machine's (a local game): the second
+// player may not take the first player's slot. An online game, where each
+// player's files are their own machine's, clears it while it runs.
+extern bool duel_slots_shared;

@@ -138,8 +138,16 @@ void rollback_backend::advance(int64_t by)
 void rollback_backend::rest(int ms)
 {
     advance(int64_t{ms} * GAME_TIME_PER_MS);
-    if (!quiet)
+    if (quiet)
+        return;
+    if (!while_resting) {
         inner.rest(ms);
+        return;
+    }
+    for (int left = ms; left > 0; left -= REST_PIECE_MS) {
+        inner.rest(left < REST_PIECE_MS ? left : REST_PIECE_MS);
+        while_resting();
+    }
 }
 
 void rollback_backend::install_int(void (*callback)(), int ms)

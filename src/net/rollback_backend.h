@@ -77,6 +77,11 @@ public:
     std::function<void()> before_poll;
     // Called when the game installs its interval callback (each duel fight's set-up).
     std::function<void()> on_install_int;
+    // When set, a rest that reaches the wrapped back end is taken in pieces of
+    // at most REST_PIECE_MS, with this called after each: a network game
+    // keeps talking to the other machine through the match's long pauses.
+    std::function<void()> while_resting;
+    static constexpr int REST_PIECE_MS = 10;
 
     rollback_backend_state state() const;
     void restore(const rollback_backend_state &state);

@@ -1,6 +1,7 @@
 #include "config/command_line.h"
 #include "config/data_paths.h"
 #include "config/desktop_setup.h"
+#include "net/online.h"
 #include "opponent/computer.h"
 #include "platform/platform.h"
 #include "platform/seat_input.h"
@@ -37,5 +38,18 @@ int main(int argc, char **argv)
     if (!desktop_choose_folders())
         return 1;
     platform_select(&seats);
+    if (desktop_options.host || !desktop_options.join.empty() || desktop_options.join_saved)
+        // After the title, the online duel instead of the main menu (the settings are read by then).
+        return veltrano_main([] {
+            const online_request request = desktop_online_request();
+            online_setup setup;
+            setup.hosting = request.hosting;
+            setup.host = request.host;
+            setup.port = request.port;
+            setup.input_delay = request.input_delay;
+            setup.problem = request.problem;
+            setup.game_version = version_line().substr(std::string("veltrano ").size());
+            run_online_duel(setup, *desktop_backend());
+        });
     return veltrano_main();
 }

@@ -45,12 +45,10 @@ static const cursor_menu MAIN_MENU = {"AUSWAHL", 110, 5, MAIN_ITEMS, std::size(M
 static const cursor_menu ARENA_MENU = {"LEVELS", 110, 5, ARENA_ITEMS, std::size(ARENA_ITEMS), true, draw_arena_preview};
 static const cursor_menu MODE_MENU = {"SPIELMODUS", 110, 5, MODE_ITEMS, std::size(MODE_ITEMS), true, nullptr};
 
-// The duel's menus, line-up and match. Returns when the match is over or
-// when X led back.
-static void run_duel_path()
+bool run_duel_path()
 {
     if (!run_cursor_menu(ARENA_MENU))
-        return;
+        return false;
     arena = static_cast<int16_t>(menu_choice);
     wins[0] = 0;
     wins[1] = 0;
@@ -68,16 +66,17 @@ static void run_duel_path()
         break;
     case MODE_LOAD:
         if (!pick_duel_slots())
-            return;
+            return true;
         break;
     case MODE_CUSTOM:
         if (!edit_duel_stats())
-            return;
+            return true;
         break;
     default:
-        return;
+        return true;
     }
     run_duel_match(arena);
+    return true;
 }
 
 void run_main_menu()

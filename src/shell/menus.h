@@ -8,3 +8,7 @@ extern int16_t arena;       // arena chosen in "LEVELS", 1 to 3, kept until the 
 
 // The main menu entry and everything after it, until "Ende" is chosen.
 void run_main_menu();
+
+// The duel's menus, line-up and match, once. False when X left "LEVELS";
+// true after a match, or when X left a later screen.
+bool run_duel_path();

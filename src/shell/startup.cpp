@@ -161,13 +161,15 @@ void shut_down()
     exit_to_launcher();
 }
 
-int veltrano_main()
+int veltrano_main(const std::function<void()> &before_menu)
 {
     try {
         int status = start_up();
         if (status != 0)
             return status;
         show_title();
+        if (before_menu)
+            before_menu();
         run_main_menu();
     } catch (const game_left &) {
         // The window was closed or the test script ran out: leave as "Ende" does.

@@ -1,0 +1,49 @@
+#pragma once
+// The messages of the reliable channel: the greeting each side sends once
+// connected, the digests of confirmed fight frames, and the reason one side
+// leaves. Numbers little-endian, strings as a 4-byte length and the bytes.
+//
+//   tag "VN", kind (1 byte), then by kind:
+//   HELLO   game version (string), veltrano.dat's digest (8 bytes), the
+//           number of slots (1 byte) and each slot file (string; empty: none)
+//   DIGEST  frame (4 bytes), the digest of the fight's state there (8 bytes)
+//   LEAVE   why (1 byte, a leave_reason)
+//
+// The reader takes exactly that: any other length, tag or kind is refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The most slot files a greeting carries, and the longest a slot file may be.
+constexpr int MAX_HELLO_SLOTS = 8;
+constexpr size_t MAX_SLOT_FILE = 4096;
+
+enum class message_kind : uint8_t { HELLO = 2, DIGEST = 3, LEAVE = 4 };
+
+// What one machine tells the other as they connect.
+struct net_hello {
+    std::string game_version;         // "1.0.0"
+    uint64_t datafile_digest = 0;     // veltrano.dat's bytes
+    std::vector<std::string> slots;   // the slot files, slot 1 first; empty where there is none
+};
+
+// Why a side leaves the game.
+enum class leave_reason : uint8_t {
+    LEFT = 1,       // the player left (X on "LEVELS", the quit chord, the window closed)
+    DESYNC = 2,     // the states of a frame differed
+    LEVELS = 3,     // X on "LEVELS": both sides end there at the same frame
+};
+
+struct net_message {
+    message_kind kind = message_kind::HELLO;
+    net_hello hello;                  // HELLO
+    uint32_t frame = 0;               // DIGEST
+    uint64_t digest = 0;              // DIGEST
+    leave_reason reason = leave_reason::LEFT;   // LEAVE
+};
+
+std::string encode_message(const net_message &message);
+// False for anything but a whole message as written.
+bool decode_message(const uint8_t *data, size_t size, net_message &message);

@@ -1,0 +1,298 @@
+#include "net/online.h"
+
+#include "duel/fight.h"
+#include "duel/lineup.h"
+#include "shell/game_objects.h"
+#include "shell/input.h"
+#include "shell/menu_kit.h"
+#include "shell/menus.h"
+#include "profile/profile.h"
+#include "shell/present.h"
+
+#include <allegro.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The marker's place on the screen, below the arena.
+constexpr int MARKER_X = 0, MARKER_Y = 228, MARKER_W = 320, MARKER_H = 12;
+// A line shown after the online duel stays this long at most (B or X go on sooner).
+constexpr int MESSAGE_MS = 5000;
+
+// The marker on the screen the player sees, and the screen as it was right
+// after: the game reads its walls from there.
+void show_marker(platform_backend &devices, int seconds_left)
+{
+    BITMAP *kept = create_bitmap(MARKER_W, MARKER_H);
+    if (!kept)
+        return;
+    blit(screen, kept, MARKER_X, MARKER_Y, 0, 0, MARKER_W, MARKER_H);
+    rectfill(screen, MARKER_X, MARKER_Y, MARKER_X + MARKER_W - 1, MARKER_Y + MARKER_H - 1, MENU_BACKGROUND);
+    textprintf_ex(screen, font, MARKER_X + 4, MARKER_Y + 2, MENU_HIGHLIGHT, -1,
+                  "waiting for the other player %d", seconds_left);
+    devices.frame_presented();
+    blit(kept, screen, 0, 0, MARKER_X, MARKER_Y, MARKER_W, MARKER_H);
+    destroy_bitmap(kept);
+}
+
+// Lines of at most `width` letters, broken at blanks.
+std::vector<std::string> folded(const std::string &text, size_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// A screen in the menus' style: the heading, then lines of text.
+void draw_text_screen(const char *heading, const std::vector<std::string> &lines)
+{
+    clear_to_color(back_buffer, MENU_BACKGROUND);
+    textout(back_buffer, menu_font(), heading, 110, 5, MENU_HEADING);
+    int y = 50;
+    for (const std::string &line : lines) {
+        textout_ex(back_buffer, font, line.c_str(), 20, y, MENU_ITEM, -1);
+        y += 12;
+    }
+    present_frame();
+}
+
+// The line that ends the online duel: on the screen until B or X, or a few seconds, and in the log.
+void show_line(const std::string &line)
+{
+    sys_warn("online duel: " + line);
+    std::vector<std::string> lines = folded(line, 34);
+    lines.push_back("");
+    lines.push_back("B or X: main menu");
+    wait_buttons(0, 0);
+    for (int waited = 0; waited < MESSAGE_MS; waited += 20) {
+        draw_text_screen("ONLINE", lines);
+        sys_poll_joystick();
+        if (button_held(BUTTON_B) || button_held(BUTTON_X))
+            break;
+        sys_rest(20);
+    }
+    wait_buttons(0, 0);
+}
+
+// slot1.dat .. slot5.dat as they are in the current folder ("" where there is none).
+std::vector<std::string> own_slot_files()
+{
+    std::vector<std::string> slots;
+    for (int slot = 1; slot <= SLOT_COUNT; slot++) {
+        std::ifstream in("slot" + std::to_string(slot) + ".dat", std::ios::binary);
+        std::string bytes;
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        slots.push_back(bytes.size() <= MAX_SLOT_FILE ? bytes : "");
+    }
+    return slots;
+}
+
+// "Laden" in an online game: the first player picks from the host's slot
+// files, the second from the joining player's, as both machines received them
+// at the handshake. While a slot picker is on the screen the current folder
+// is a scratch folder holding the files of the player it asks; elsewhere the
+// game's own. The player's own slot files are never written.
+class slot_folders {
+public:
+    explicit slot_folders(const net_link &link)
+    {
+        char here[PATH_MAX];
+        char pattern[] = "/tmp/veltrano-online-XXXXXX";
+        if (!getcwd(here, sizeof here) || !mkdtemp(pattern))
+            return;
+        home = here;
+        scratch = pattern;
+        const net_hello &host = link.hosting() ? link.ours() : link.theirs();
+        const net_hello &join = link.hosting() ? link.theirs() : link.ours();
+        for (int player = 0; player < 2; player++) {
+            const std::string folder = scratch + "/" + std::to_string(player + 1);
+            mkdir(folder.c_str(), 0700);
+            const std::vector<std::string> &slots = (player == 0 ? host : join).slots;
+            for (size_t i = 0; i < slots.size(); i++)
+                if (!slots[i].empty())
+                    std::ofstream(folder + "/slot" + std::to_string(i + 1) + ".dat", std::ios::binary) << slots[i];
+        }
+    }
+    ~slot_folders()
+    {
+        if (scratch.empty())
+            return;
+        back_home();
+        for (int player = 1; player <= 2; player++) {
+            for (int slot = 1; slot <= SLOT_COUNT; slot++)
+                std::remove((scratch + "/" + std::to_string(player) + "/slot" + std::to_string(slot) + ".dat").c_str());
+            rmdir((scratch + "/" + std::to_string(player)).c_str());
+        }
+        rmdir(scratch.c_str());
+    }
+    // At every poll: the folder of the player the slot picker asks, or the game's own.
+    void at_poll()
+    {
+        if (scratch.empty())
+            return;
+        const int wanted = lineup_screen == LINEUP_SLOTS ? lineup_player + 1 : 0;
+        if (wanted == inside)
+            return;
+        if (wanted == 0)
+            back_home();
+        else if (chdir((scratch + "/" + std::to_string(wanted)).c_str()) == 0)
+            inside = wanted;
+    }
+
+private:
+    void back_home()
+    {
+        if (inside != 0 && chdir(home.c_str()) == 0)
+            inside = 0;
+    }
+    std::string home, scratch;
+    int inside = 0;   // the player whose folder is the current one, 0 for the game's own
+};
+
+} // namespace
+
+std::vector<std::string> own_ipv4_addresses()
+{
+    std::vector<std::string> found;
+    ifaddrs *all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return found;
+    for (ifaddrs *a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK) ||
+            !(a->ifa_flags & IFF_UP))
+            continue;
+        char text[INET_ADDRSTRLEN];
+        if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(a->ifa_addr)->sin_addr, text, sizeof text))
+            found.emplace_back(text);
+    }
+    freeifaddrs(all);
+    return found;
+}
+
+online_outcome play_online_duels(net_link &link, platform_backend &devices, const online_options &options)
+{
+    online_outcome out;
+    rollback_backend net(devices);
+    platform_backend &before = platform();
+    net_session session(link, net, options.input_delay);
+    slot_folders slots(link);
+    // Each player's slot files are their own machine's: both may pick the same number.
+    duel_slots_shared = false;
+    session.at_lockstep_poll = [&slots] { slots.at_poll(); };
+    session.local_source = options.local_source;
+    session.pace = options.pace;
+    uint32_t marker_shown = 0;
+    if (options.markers)
+        session.waiting_marker = [&](int seconds) {
+            if (link.now() - marker_shown < 100)
+                return;
+            marker_shown = link.now();
+            show_marker(devices, seconds);
+        };
+    // Whatever ended the game, the duel's own state is left as after a fight.
+    auto tidy = [&] {
+        duel_fight_running = false;
+        duel_slots_shared = true;
+        lineup_screen = LINEUP_NONE;
+        platform_select(&before);
+        out.counts = session.counts();
+        out.fight_ends = session.fight_end_digests();
+    };
+    platform_select(&net);
+    try {
+        while (run_duel_path()) {
+        }
+        out.line = ENDED_ON_LEVELS;
+        link.leave(leave_reason::LEVELS, out.line);
+    } catch (const net_game_over &over) {
+        out.line = over.line;
+    } catch (const game_left &) {
+        link.leave(leave_reason::LEFT, "the window was closed");
+        tidy();
+        throw;
+    }
+    tidy();
+    return out;
+}
+
+void run_online_duel(const online_setup &setup, platform_backend &devices)
+{
+    if (!setup.problem.empty()) {
+        show_line(setup.problem);
+        return;
+    }
+    net_hello mine;
+    mine.game_version = setup.game_version;
+    mine.datafile_digest = file_digest(sys_data_path("veltrano.dat"));
+    mine.slots = own_slot_files();
+    std::string problem;
+    std::unique_ptr<net_link> link = setup.hosting ? net_link::host(setup.port, mine, problem)
+                                                   : net_link::join(setup.host, setup.port, mine, problem);
+    if (!link) {
+        show_line(problem);
+        return;
+    }
+    std::vector<std::string> lines;
+    if (setup.hosting) {
+        lines.push_back("Waiting for the other player.");
+        lines.push_back("Give out an address and the port:");
+        lines.push_back("");
+        const std::vector<std::string> addresses = own_ipv4_addresses();
+        for (const std::string &a : addresses)
+            lines.push_back("  " + a + "  port " + std::to_string(link->port()));
+        if (addresses.empty())
+            lines.push_back("  (no network address)  port " + std::to_string(link->port()));
+        lines.push_back("");
+        lines.push_back("Over the internet: forward UDP");
+        lines.push_back("port " + std::to_string(link->port()) + " to this machine.");
+    } else {
+        lines.push_back("Joining " + setup.host + ":" + std::to_string(setup.port) + " ...");
+    }
+    lines.push_back("");
+    lines.push_back("X or Escape: main menu");
+    wait_buttons(0, 0);
+    while (link->phase() != link_phase::READY) {
+        draw_text_screen("ONLINE", lines);
+        sys_poll_joystick();
+        if (button_held(BUTTON_X)) {
+            wait_buttons(0, 0);
+            return;
+        }
+        link->service(5);
+        if (link->phase() == link_phase::ENDED) {
+            show_line(link->ended_why());
+            return;
+        }
+    }
+    online_options options;
+    options.input_delay = setup.input_delay;
+    const online_outcome out = play_online_duels(*link, devices, options);
+    if (!link->dropped_line().empty())
+        sys_warn(link->dropped_line());
+    show_line(out.line);
+}

@@ -1,0 +1,366 @@
+#include "net/session.h"
+
+#include "duel/fight.h"
+#include "duel/ships.h"
+#include "platform/headless.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Points kept: far more than the window, so that a rollback finds its frame.
+constexpr uint32_t RING_SIZE = 32;
+// The control bits of an input word, and the weapon keys' bits after them.
+constexpr unsigned CONTROL_BITS = (1u << REPLAY_KEY_BIT_FIRST) - 1;
+constexpr unsigned LASER_1_BIT = 1u << REPLAY_KEY_BIT_FIRST;
+constexpr unsigned SHIELD_1_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
+constexpr unsigned LASER_2_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 2);
+constexpr unsigned SHIELD_2_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 3);
+// What the first player flies with: the pad, L and the first player's weapon keys.
+constexpr unsigned FIRST_PLAYER_BITS = PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT | BTN_L | LASER_1_BIT | SHIELD_1_BIT;
+// B, X, Y and A together: the chord that leaves a duel.
+constexpr unsigned LEAVE_BUTTONS = BTN_B | BTN_X | BTN_Y | BTN_A;
+
+net_session *active = nullptr;
+
+bool end_check()
+{
+    return !active || active->fight_end_stands();
+}
+
+// The first player's controls as the second player's: the pad becomes Y, X,
+// A and B, L the R, the weapon keys 2 and 1. All four ways at once would be
+// the leave chord: the right one is let go.
+unsigned as_second_player(unsigned word)
+{
+    const unsigned from[5] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, BTN_L};
+    const unsigned to[5] = {BTN_Y, BTN_X, BTN_A, BTN_B, BTN_R};
+    unsigned out = 0;
+    for (int i = 0; i < 5; i++)
+        if (word & from[i])
+            out |= to[i];
+    if (word & LASER_1_BIT)
+        out |= LASER_2_BIT;
+    if (word & SHIELD_1_BIT)
+        out |= SHIELD_2_BIT;
+    if ((out & LEAVE_BUTTONS) == LEAVE_BUTTONS)
+        out &= ~BTN_B;
+    return out;
+}
+
+std::string hex(uint64_t value)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+net_session::net_session(net_link &l, rollback_backend &backend, int input_delay)
+    : link(l), net(backend), delay(input_delay), ring(new point[RING_SIZE])
+{
+    net.before_poll = [this] { at_poll(); };
+    net.while_resting = [this] { keep_alive(); };
+    active = this;
+    duel_fight_end_check = end_check;
+    link.start_timer();
+    last_send = link.now();
+}
+
+net_session::~net_session()
+{
+    net.before_poll = nullptr;
+    net.while_resting = nullptr;
+    if (active == this) {
+        active = nullptr;
+        duel_fight_end_check = nullptr;
+    }
+    if (net.silent())
+        net.end_silence();
+}
+
+void net_session::at_poll()
+{
+    if (rerunning) {
+        const uint32_t f = ++rerun_frame;
+        if (f < rerun_until) {
+            keep(f);
+            net.input = word(f, ring[f % RING_SIZE].remote_used);
+            return;
+        }
+        rerunning = false;
+        net.end_silence();
+    }
+    new_poll(next_frame);
+}
+
+void net_session::new_poll(uint32_t frame)
+{
+    take_local_input(frame);
+    link.send_inputs();
+    last_send = link.now();
+    link.service(0);
+    check_link();
+    const bool fighting = duel_fight_running;
+    if (fighting && fight_seen != duel_fights_started) {
+        fight_seen = duel_fights_started;
+        fight_first = verified = digest_next = frame;
+    }
+    bool waited = false;
+    for (;;) {
+        if (fighting) {
+            uint32_t wrong;
+            if (first_wrong_guess(frame, wrong)) {
+                roll_back(wrong, frame);
+                return;
+            }
+            exchange_digests(frame);
+            if (frame < link.remote_frames() + PREDICTION_WINDOW)
+                break;
+        } else if (link.remote_frames() > frame) {
+            break;
+        }
+        waited = true;
+        wait_a_little();
+    }
+    if (waited)
+        counted.waits++;
+    if (fighting) {
+        frame_pace(frame);
+        keep(frame);
+        net.input = word(frame, ring[frame % RING_SIZE].remote_used);
+        counted.fight_frames++;
+    } else {
+        net.input = word(frame, link.remote_input(frame));
+        if (at_lockstep_poll)
+            at_lockstep_poll();
+    }
+    counted.frames++;
+    next_frame = frame + 1;
+}
+
+void net_session::take_local_input(uint32_t frame)
+{
+    while (link.local_frames() < frame + delay)
+        link.add_local_input(0);
+    if (link.local_frames() != frame + delay)
+        return;
+    uint16_t input = person_input();
+    if (local_source) {
+        input = local_source();
+        leave_on_chord(input);
+    }
+    link.add_local_input(input);
+}
+
+void net_session::leave_on_chord(unsigned input)
+{
+    // B, X, Y and A held in a fight: this player leaves the online duel.
+    if (duel_fight_running && (input & LEAVE_BUTTONS) == LEAVE_BUTTONS) {
+        const std::string line = "you left the online duel";
+        link.leave(leave_reason::LEFT, line);
+        throw net_game_over{line};
+    }
+}
+
+uint16_t net_session::person_input()
+{
+    platform_backend &devices = net.wrapped();
+    devices.poll_joystick();
+    unsigned w = controls_from_joystick(joy[0]);
+    if (devices.key_down(KEY_RSHIFT))
+        w |= LASER_1_BIT;
+    if (devices.key_down(KEY_DEL))
+        w |= SHIELD_1_BIT;
+    leave_on_chord(w);
+    return static_cast<uint16_t>(w);
+}
+
+uint16_t net_session::remote_guess(uint32_t frame) const
+{
+    const uint32_t arrived = link.remote_frames();
+    if (frame < arrived)
+        return link.remote_input(frame);
+    return arrived > 0 ? link.remote_input(arrived - 1) : 0;
+}
+
+uint16_t net_session::word(uint32_t frame, uint16_t remote) const
+{
+    const uint16_t local = link.local_input(frame);
+    const unsigned host = link.hosting() ? local : remote;
+    const unsigned join = link.hosting() ? remote : local;
+    if (duel_fight_running)
+        return static_cast<uint16_t>((host & FIRST_PLAYER_BITS) | as_second_player(join & FIRST_PLAYER_BITS));
+    // The menus and the line-up: either player's controls.
+    return static_cast<uint16_t>((host | join) & CONTROL_BITS);
+}
+
+void net_session::keep(uint32_t frame)
+{
+    point &p = ring[frame % RING_SIZE];
+    if (!save_fight_state(p.game))
+        throw net_game_over{"the fight's state could not be kept"};
+    p.backend = net.state();
+    state_hash h;
+    h.add(digest_fight().whole());
+    h.add(net.state_digest());
+    p.digest = h.value();
+    p.remote_used = remote_guess(frame);
+}
+
+bool net_session::first_wrong_guess(uint32_t before, uint32_t &wrong)
+{
+    const uint32_t upto = std::min(link.remote_frames(), before);
+    for (uint32_t f = verified; f < upto; f++)
+        if (ring[f % RING_SIZE].remote_used != link.remote_input(f)) {
+            wrong = f;
+            return true;
+        }
+    verified = std::max(verified, upto);
+    return false;
+}
+
+void net_session::roll_back(uint32_t to, uint32_t until)
+{
+    if (until - to >= RING_SIZE)
+        throw net_game_over{"a rollback of " + std::to_string(until - to) + " frames went past what is kept"};
+    point &p = ring[to % RING_SIZE];
+    restore_fight_state(p.game);
+    net.restore(p.backend);
+    net.begin_silence();
+    p.remote_used = remote_guess(to);
+    rerunning = true;
+    rerun_frame = to;
+    rerun_until = until;
+    counted.rollbacks++;
+    counted.frames_rerun += until - to;
+    counted.deepest = std::max(counted.deepest, static_cast<int>(until - to));
+    net.input = word(to, p.remote_used);
+}
+
+void net_session::check_link()
+{
+    if (link.phase() == link_phase::ENDED)
+        throw net_game_over{link.ended_why()};
+    if (link.silent_for() >= SILENCE_END_MS) {
+        const std::string line = "the other player has not answered for 5 seconds; the online duel is over";
+        link.end(line);
+        throw net_game_over{line};
+    }
+}
+
+void net_session::wait_a_little()
+{
+    link.service(1);
+    if (link.now() - last_send >= 10) {
+        link.send_inputs();
+        last_send = link.now();
+    }
+    check_link();
+    // The window stays alive meanwhile: its close button, the person's keys.
+    if (!local_source)
+        net.wrapped().poll_joystick();
+    const uint32_t silent = link.silent_for();
+    if (silent >= SILENCE_MARK_MS && waiting_marker)
+        waiting_marker(static_cast<int>((SILENCE_END_MS - silent + 999) / 1000));
+}
+
+void net_session::keep_alive()
+{
+    if (link.now() - last_send >= 10) {
+        link.send_inputs();
+        last_send = link.now();
+    }
+    link.service(0);
+    check_link();
+}
+
+void net_session::frame_pace(uint32_t frame)
+{
+    if (!pace || link.remote_frames() == 0)
+        return;
+    // Where the other side stands now: its last input came from its poll
+    // `delay` frames before that input's frame, half a round trip ago.
+    const int64_t theirs_now = static_cast<int64_t>(link.remote_frames()) - 1 - delay +
+                               static_cast<int64_t>(link.round_trip_ms()) * 60 / 2000;
+    const int64_t ahead = static_cast<int64_t>(frame) - theirs_now;
+    if (ahead < 2)
+        return;
+    // A little longer before this frame, never as much as a frame.
+    const uint32_t until = link.now() + static_cast<uint32_t>(std::min<int64_t>(ahead - 1, 4) * 2);
+    while (static_cast<int32_t>(until - link.now()) > 0) {
+        link.service(1);
+        check_link();
+    }
+}
+
+void net_session::exchange_digests(uint32_t frame)
+{
+    if (frame > fight_first) {
+        const uint32_t last = std::min(verified, frame - 1);
+        for (uint32_t f = std::max(digest_next, fight_first); f <= last; f++)
+            if ((f - fight_first) % DIGEST_INTERVAL == 0) {
+                mine[f] = ring[f % RING_SIZE].digest;
+                link.send_digest(f, mine[f]);
+            }
+        digest_next = std::max(digest_next, last + 1);
+    }
+    for (const auto &d : link.take_digests())
+        theirs[d.first] = d.second;
+    for (auto it = mine.begin(); it != mine.end();) {
+        auto other = theirs.find(it->first);
+        if (other == theirs.end()) {
+            ++it;
+            continue;
+        }
+        counted.digests_compared++;
+        if (other->second != it->second) {
+            const uint32_t f = it->first;
+            const std::string line = "the two games' states differ at frame " + std::to_string(f) +
+                                     " (fight frame " + std::to_string(f - fight_first) +
+                                     "); the online duel is over";
+            sys_warn("online duel: frame " + std::to_string(f) + ": this side's digest " + hex(it->second) +
+                     ", the other side's " + hex(other->second));
+            const fight_state &s = ring[f % RING_SIZE].game;
+            for (int p = 0; p < 2; p++) {
+                const duel_ship &ship = s.ships[p];
+                sys_warn("online duel: frame " + std::to_string(f) + ": ship " + std::to_string(p + 1) + " at " +
+                         std::to_string(ship.x) + "," + std::to_string(ship.y) + " facing " +
+                         std::to_string(ship.facing) + ", health " + std::to_string(ship.health) + ", shot " +
+                         std::to_string(ship.shot_direction) + " at " + std::to_string(ship.shot_x) + "," +
+                         std::to_string(ship.shot_y) + ", shield " + std::to_string(s.shield_active[p]) + "/" +
+                         std::to_string(s.shield_energy[p]) + ", laser " + std::to_string(s.laser_energy[p]) +
+                         ", wins " + std::to_string(s.wins[p]));
+            }
+            link.leave(leave_reason::DESYNC, line);
+            throw net_game_over{line};
+        }
+        theirs.erase(other);
+        it = mine.erase(it);
+    }
+}
+
+bool net_session::fight_end_stands()
+{
+    const uint32_t ended = rerunning ? rerun_frame : next_frame - 1;
+    while (link.remote_frames() <= ended)
+        wait_a_little();
+    uint32_t wrong;
+    if (first_wrong_guess(ended + 1, wrong)) {
+        // The next poll puts the frame back; what is drawn until then is not shown.
+        rerunning = false;
+        net.begin_silence();
+        return false;
+    }
+    if (rerunning) {
+        rerunning = false;
+        net.end_silence();
+        next_frame = ended + 1;
+    }
+    ends.push_back(digest_fight().whole());
+    return true;
+}

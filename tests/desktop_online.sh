@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The online duel in the real window: two games on one machine, each on an
+# Xvfb display of its own, one hosting and one joining on 127.0.0.1. After the
+# title both show "LEVELS"; the host's B picks "Level 1" and "Sudden Death" on
+# both, and the fight is on both screens. Then the joining game is killed
+# mid-fight: the host shows the "waiting for the other player" marker, then
+# its line, which goes to log.txt too, then B leads to the main menu, from
+# which "Ende" leaves with status 0.
+# Usage: desktop_online.sh <game folder>
+set -u
+game_dir=$(cd "$1" && pwd)
+. "$(dirname "$0")/desktop_lib.sh"
+. "$(dirname "$0")/desktop_duel_lib.sh"
+
+top=$work
+port=$((20000 + RANDOM % 40000))
+h_pid="" j_pid="" h_xvfb="" j_xvfb=""
+trap 'for p in "$h_pid" "$j_pid"; do [ -n "$p" ] && kill -9 "$p" 2>/dev/null; done
+      for p in "$h_xvfb" "$j_xvfb"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
+      [ -n "${KEEP:-}" ] || rm -rf "$top"' EXIT
+
+# The library's globals for one side: h (the host) or j (the joining game).
+keep_side() { eval "${1}_display=\$display ${1}_pid=\$game_pid ${1}_wid=\$wid ${1}_X=\$X ${1}_Y=\$Y ${1}_xvfb=\$xvfb_pid"; }
+side() {
+    eval "display=\$${1}_display game_pid=\$${1}_pid wid=\$${1}_wid X=\$${1}_X Y=\$${1}_Y xvfb_pid=\$${1}_xvfb"
+    export DISPLAY=$display
+    work=$top/$1
+}
+start_side() { # h|j options...
+    local s=$1
+    shift
+    work=$top/$s
+    mkdir -p "$work"
+    cp "$game_dir/veltrano.dat" "$game_dir/tbild.pcx" "$game_dir/veltrano" "$work/"
+    start_xvfb
+    start_in "$work" ./veltrano "$@"
+    keep_side "$s"
+}
+
+start_side h --host --port "$port"
+start_side j --join "127.0.0.1:$port"
+
+# "LEVELS": the arena's preview where the waiting screen is all menu blue.
+levels_shown() { shot levels; [ "$(count_colour levels '#2828D3' 450 210 480 300)" -lt 2000 ]; }
+for s in h j; do
+    side $s
+    see 120 "$s: no start prompt" start_prompt_shown
+    press space
+    see 60 "$s: the start prompt did not pass" start_prompt_passed
+    see 60 "$s: no title" title_shown
+    press space
+done
+for s in h j; do
+    side $s
+    see 60 "$s: no \"LEVELS\" after the title (connected?)" levels_shown
+done
+
+side h
+press space   # "Level 1"
+sleep 0.5
+press space   # "Sudden Death"
+for s in h j; do
+    side $s
+    see 30 "$s: no fight on the screen" duel_shown
+done
+
+# The joining game killed mid-fight.
+kill -9 "$j_pid"
+wait "$j_pid" 2>/dev/null
+j_pid=""
+side h
+# The marker's strip below the arena: yellow text from 1 s of silence to 5 s.
+marker_shown() { shot marker; [ "$(count_colour marker '#FFFF55' 0 684 960 36)" -gt 100 ]; }
+see 6 "host: no \"waiting for the other player\" marker" marker_shown
+said() { grep -q "has not answered for 5 seconds" "$work/out.log" "$work/log.txt" 2>/dev/null; }
+see 10 "host: no line after 5 s of silence" said
+grep -q "online duel: the other player has not answered for 5 seconds" "$work/log.txt" ||
+    fail "host: the line is not in log.txt"
+press space
+see 15 "host: no main menu after the line" main_menu_shown
+press Down
+press Down
+press space
+leave_seconds=10
+wait_game
+[ "$status" = 0 ] || fail "host: 'Ende' left with $status"
+h_pid=""
+echo "PASS"

@@ -1,0 +1,171 @@
+// Two game instances, each a process of its own, playing the online duel
+// through a lossy relay on 127.0.0.1: whole matches that end in the same
+// state on both sides, a silence the game waits through, and one it ends.
+// Every run is bounded: the pair is killed after its limit and the test fails.
+
+#include "net_peer.h"
+
+#include "net/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+void print_sides(const pair_result &r)
+{
+    for (const peer_result *side : {&r.host, &r.join})
+        std::printf("%s: %llu frames (%llu in fights), %llu rollbacks, %llu frames re-run, deepest %d, %llu waits, "
+                    "%llu digests compared, %zu fights, %d markers, %.2f s CPU; %s\n",
+                    side == &r.host ? "host" : "join", (unsigned long long)side->frames,
+                    (unsigned long long)side->fight_frames, (unsigned long long)side->rollbacks,
+                    (unsigned long long)side->frames_rerun, side->deepest, (unsigned long long)side->waits,
+                    (unsigned long long)side->digests, side->fight_ends.size(), side->markers, side->cpu_seconds,
+                    side->line.c_str());
+}
+
+void expect_same_game(const pair_result &r)
+{
+    print_sides(r);
+    ASSERT_TRUE(r.host.finished) << "host: " << r.host.line;
+    ASSERT_TRUE(r.join.finished) << "join: " << r.join.line;
+    ASSERT_FALSE(r.host.fight_ends.empty());
+    EXPECT_EQ(r.host.fight_ends, r.join.fight_ends);
+}
+
+// Whole matches in each mode, on each arena, through delay, jitter, loss and
+// doubled packets: both sides end every fight in the same state, and the
+// guesses that went wrong were rolled back.
+TEST(net_game, whole_matches_through_a_lossy_relay_end_alike_on_both_sides)
+{
+    struct row {
+        int arena, mode, delay;
+        relay_faults faults;
+    } rows[] = {
+        {1, 1, 1, {2, 4, 0.05, 0.02, 11}},
+        {3, 3, 0, {3, 6, 0.05, 0.05, 12}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE("arena " + std::to_string(r.arena) + ", mode " + std::to_string(r.mode));
+        peer_plan plan;
+        plan.arena = r.arena;
+        plan.mode = r.mode;
+        plan.input_delay = r.delay;
+        plan.seed = static_cast<unsigned>(r.arena * 10 + r.mode);
+        const pair_result got = run_peer_pair(plan, r.faults, 90000);
+        ASSERT_TRUE(got.in_time);
+        expect_same_game(got);
+        EXPECT_EQ(got.host.matches, 1);
+        EXPECT_GE(got.host.fight_ends.size(), 5u);
+        EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
+        EXPECT_NE(got.join.line.find("X on \"LEVELS\""), std::string::npos) << got.join.line;
+        EXPECT_GT(got.relay_lost, 0u);
+        for (const peer_result *side : {&got.host, &got.join}) {
+            EXPECT_GT(side->rollbacks, 0u);
+            EXPECT_LE(side->deepest, static_cast<int>(PREDICTION_WINDOW + 2));
+            EXPECT_GT(side->digests, 10u);
+        }
+    }
+}
+
+// Both ways cut for 2 s mid-game: each side shows its marker and waits; the
+// game goes on when the packets come back and ends alike.
+TEST(net_game, a_silence_of_two_seconds_is_waited_through)
+{
+    peer_plan plan;
+    plan.mode = 1;
+    plan.seed = 5;
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, {1500, 2000});
+    ASSERT_TRUE(got.in_time);
+    expect_same_game(got);
+    EXPECT_GT(got.host.markers, 0);
+    EXPECT_GT(got.join.markers, 0);
+    EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
+}
+
+// Cut for good: after 5 s each side ends the game with its line, on its own.
+TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
+{
+    peer_plan plan;
+    plan.mode = 3;
+    plan.seed = 6;
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, {1500, 60000});
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished);
+    ASSERT_TRUE(got.join.finished);
+    for (const peer_result *side : {&got.host, &got.join}) {
+        EXPECT_NE(side->line.find("has not answered for 5 seconds"), std::string::npos) << side->line;
+        EXPECT_GT(side->markers, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The quit chord in a fight ends the online game for both: the one who held
+// it is told so, the other that the player left.
+TEST(net_game, the_quit_chord_in_a_fight_ends_the_game_on_both_sides)
+{
+    peer_plan plan;
+    plan.mode = 3;
+    plan.seed = 7;
+    plan.leave_after = 150;
+    const pair_result got = run_peer_pair(plan, {3, 3, 0.05, 0, 23}, 30000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished);
+    ASSERT_TRUE(got.join.finished);
+    EXPECT_EQ(got.host.line, "you left the online duel");
+    EXPECT_EQ(got.join.line, "the other player left the game");
+    EXPECT_GE(got.join.fight_frames, 140u);
+}
+
+} // namespace
+
+namespace {
+
+// A slot file: firepower, defence, shield and laser at their places, the rest 0.
+std::string slot_file(int firepower, int defence, int shield, int laser)
+{
+    std::string bytes(18, '\0');
+    const int at[4] = {8, 10, 14, 16}, values[4] = {firepower, defence, shield, laser};
+    for (int i = 0; i < 4; i++) {
+        bytes[at[i]] = static_cast<char>(values[i] & 0xff);
+        bytes[at[i] + 1] = static_cast<char>(values[i] >> 8);
+    }
+    return bytes;
+}
+
+// "Laden": the first player's slot from the host's files, the second's from
+// the joining player's, on both machines alike; the same number on both
+// machines is two players' own files, and both may take it.
+TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
+{
+    struct row {
+        int second_slot;
+        std::vector<std::string> join_slots;
+        int expected[4];
+    } rows[] = {
+        {2, {"", slot_file(25, 35, 0, 1)}, {30, 40, 25, 35}},
+        {1, {slot_file(12, 90, 1, 1)}, {30, 40, 12, 90}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.second_slot);
+        peer_plan plan;
+        plan.mode = 4;
+        plan.seed = 8;
+        plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
+        plan.join_slots = r.join_slots;
+        plan.second_slot = r.second_slot;
+        const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
+        ASSERT_TRUE(got.in_time);
+        expect_same_game(got);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(got.host.players[i], r.expected[i]) << i;
+            EXPECT_EQ(got.join.players[i], r.expected[i]) << i;
+        }
+    }
+}
+
+} // namespace

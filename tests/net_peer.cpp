@@ -1,0 +1,379 @@
+#include "net_peer.h"
+
+#include "duel_pilot.h"
+#include "duel_stage.h"
+#include "harness.h"
+
+#include "duel/fight.h"
+#include "duel/lineup.h"
+#include "profile/profile.h"
+#include "duel/match.h"
+#include "duel/ships.h"
+#include "net/online.h"
+#include "replay/replay_file.h"
+#include "shell/menu_kit.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr unsigned LASER_BIT = 1u << REPLAY_KEY_BIT_FIRST, SHIELD_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
+
+// This side's input word, in the first player's layout.
+class peer_driver {
+public:
+    peer_driver(const peer_plan &plan, bool hosting) : plan(plan), hosting(hosting), pilot(plan.seed * 2 + hosting, plan.mode == 3),
+          random(plan.seed * 7919u + (hosting ? 1 : 2)) {}
+
+    int matches_done = 0;
+
+    std::vector<double> latency_frames, latency_ms;
+    duel_player_record players[2] = {};   // the duel players as the first fight found them
+
+    uint16_t next()
+    {
+        const int seat = hosting ? 0 : 1;
+        if (duel_fight_running) {
+            if (!fought) {
+                for (int p = 0; p < 2; p++)
+                    players[p] = duel_player[p];
+            }
+            fought = true;
+            fight_frames++;
+            if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
+                return BTN_B | BTN_X | BTN_Y | BTN_A;
+            if (hosting && plan.probe)
+                return probe_input(seat);
+            return fight_input(seat);
+        }
+        if (!hosting)
+            return 0;
+        // Back on "LEVELS" after a match (the wins stay until the next pick).
+        if (phase == MATCH && fought && (wins[0] >= 5 || wins[1] >= 5)) {
+            matches_done++;
+            fought = false;
+            phase = LEVELS;
+            pause = 8;
+        }
+        if (held > 0) {
+            held--;
+            return held_control;
+        }
+        if (pause > 0) {
+            pause--;
+            return 0;
+        }
+        if (lineup_screen == LINEUP_SLOTS) {
+            // "Laden": the first player takes slot 1, the second slot plan.second_slot.
+            const int want = lineup_player == 0 ? 1 : plan.second_slot;
+            if (menu_choice != want)
+                return push(PAD_DOWN);
+            pause = 8;
+            return push(BTN_B);
+        }
+        if (phase == LEVELS) {
+            if (matches_done >= plan.matches)
+                return push(BTN_X);
+            if (menu_choice != plan.arena)
+                return push(PAD_DOWN);
+            phase = MODE;
+            pause = 8;
+            return push(BTN_B);
+        }
+        if (phase == MODE) {
+            if (menu_choice != plan.mode)
+                return push(PAD_DOWN);
+            phase = MATCH;
+            return push(BTN_B);
+        }
+        return 0;
+    }
+
+private:
+    enum { LEVELS, MODE, MATCH };
+
+    uint16_t push(unsigned control)
+    {
+        held = 1;
+        held_control = static_cast<uint16_t>(control);
+        pause = 3;
+        return held_control;
+    }
+
+    // A cycle of 40 frames: 20 still, then one way held until the ship has moved.
+    uint16_t probe_input(int seat)
+    {
+        const duel_ship &ship = duel_ships[seat];
+        if (probe_pressed_at >= 0) {
+            if (ship.x != probe_x || ship.y != probe_y || fight_frames - probe_pressed_at > 40) {
+                if (fight_frames - probe_pressed_at <= 40) {
+                    latency_frames.push_back(fight_frames - probe_pressed_at);
+                    latency_ms.push_back(std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - probe_time)
+                                             .count());
+                }
+                probe_pressed_at = -1;
+                probe_still = 0;
+            } else {
+                return probe_way;
+            }
+        }
+        if (++probe_still < 20)
+            return 0;
+        probe_pressed_at = fight_frames;
+        probe_x = ship.x;
+        probe_y = ship.y;
+        probe_time = std::chrono::steady_clock::now();
+        const unsigned ways[4] = {PAD_LEFT, PAD_RIGHT, PAD_UP, PAD_DOWN};
+        probe_way = static_cast<uint16_t>(ways[probe_count++ % 4]);
+        return probe_way;
+    }
+
+    uint16_t fight_input(int seat)
+    {
+        bool shield = false, laser = false;
+        unsigned c = pilot.controls(seat, shield, laser);
+        // The seat's own controls as the first player's.
+        const unsigned mine[5] = {DUEL_UP[seat], DUEL_DOWN[seat], DUEL_LEFT[seat], DUEL_RIGHT[seat], DUEL_FIRE[seat]};
+        const unsigned first[5] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, BTN_L};
+        unsigned w = 0;
+        for (int i = 0; i < 5; i++)
+            if (c & mine[i])
+                w |= first[i];
+        random = random * 1103515245u + 12345u;
+        const unsigned r = (random >> 8) & 0xffffu;
+        if (plan.noise && r % 10 == 0) {
+            w = r >> 4 & (PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT);
+            shield = r & 0x400;
+            laser = r & 0x800;
+        }
+        return static_cast<uint16_t>(w | (shield ? SHIELD_BIT : 0u) | (laser ? LASER_BIT : 0u));
+    }
+
+    peer_plan plan;
+    bool hosting;
+    duel_pilot pilot;
+    unsigned random;
+    int phase = LEVELS;
+    int pause = 8;
+    int held = 0;
+    uint16_t held_control = 0;
+    bool fought = false;
+    int fight_frames = 0;
+    int probe_pressed_at = -1, probe_still = 0, probe_count = 0;
+    int32_t probe_x = 0, probe_y = 0;
+    uint16_t probe_way = 0;
+    std::chrono::steady_clock::time_point probe_time;
+};
+
+void write_result(const std::string &path, const peer_result &r)
+{
+    std::ofstream out(path);
+    out << "line " << r.line << "\n";
+    out << "matches " << r.matches << "\n";
+    out << "counts " << r.frames << " " << r.fight_frames << " " << r.rollbacks << " " << r.frames_rerun << " "
+        << r.waits << " " << r.digests << " " << r.deepest << " " << r.markers << " " << r.cpu_seconds << "\n";
+    out << "dropped " << r.dropped << "\n";
+    out << "players";
+    for (int v : r.players)
+        out << " " << v;
+    out << "\n";
+    for (uint64_t d : r.fight_ends)
+        out << "end " << d << "\n";
+    for (size_t i = 0; i < r.latency_frames.size(); i++)
+        out << "latency " << r.latency_frames[i] << " " << r.latency_ms[i] << "\n";
+    out << "done\n";
+}
+
+peer_result read_result(const std::string &path)
+{
+    peer_result r;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "line")
+            r.line = line.size() > 5 ? line.substr(5) : "";
+        else if (key == "matches")
+            words >> r.matches;
+        else if (key == "counts")
+            words >> r.frames >> r.fight_frames >> r.rollbacks >> r.frames_rerun >> r.waits >> r.digests >> r.deepest >>
+                r.markers >> r.cpu_seconds;
+        else if (key == "players") {
+            for (int &v : r.players)
+                words >> v;
+        } else if (key == "dropped")
+            r.dropped = line.size() > 8 ? line.substr(8) : "";
+        else if (key == "end") {
+            uint64_t d;
+            words >> d;
+            r.fight_ends.push_back(d);
+        } else if (key == "latency") {
+            double frames, ms;
+            words >> frames >> ms;
+            r.latency_frames.push_back(frames);
+            r.latency_ms.push_back(ms);
+        } else if (key == "done")
+            r.finished = true;
+    }
+    return r;
+}
+
+// One side, in the forked process: never returns.
+[[noreturn]] void play_side(net_link *link_ready, bool hosting, const peer_plan &plan, const std::string &result_path,
+                            int link_port, int report_fd)
+{
+    fresh_game_state();
+    peer_result result;
+    std::string problem;
+    net_hello hello;
+    hello.game_version = "1.0.0";
+    hello.datafile_digest = 42;
+    hello.slots = hosting ? plan.host_slots : plan.join_slots;
+    std::unique_ptr<net_link> link = hosting ? net_link::host(0, hello, problem)
+                                             : net_link::join("127.0.0.1", link_port, hello, problem);
+    (void)link_ready;
+    if (!link) {
+        result.line = "no link: " + problem;
+        write_result(result_path, result);
+        _exit(1);
+    }
+    if (hosting) {
+        const int port = link->port();
+        if (write(report_fd, &port, sizeof port) != sizeof port)
+            _exit(1);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (link->phase() != link_phase::READY && link->phase() != link_phase::ENDED &&
+           std::chrono::steady_clock::now() < until)
+        link->service(5);
+    if (link->phase() != link_phase::READY) {
+        result.line = "never ready: " + link->ended_why();
+        write_result(result_path, result);
+        _exit(1);
+    }
+    {
+        duel_stage stage(input_script().idle(24 * 60 * 60 * 1000));
+        stage.keep_shots = false;
+        stage.platform.keep_event_log = false;
+        peer_driver driver(plan, hosting);
+        online_options options;
+        options.input_delay = plan.input_delay;
+        options.local_source = [&driver] { return driver.next(); };
+        options.pace = plan.realtime;
+        int markers = 0;
+        auto frame_due = std::chrono::steady_clock::now();
+        const bool realtime = plan.realtime;
+        stage.platform.on_frame = [&markers, &frame_due, realtime](BITMAP *scr) {
+            if (realtime) {
+                // A desktop's pace: no frame sooner than 1/60 s after the one before.
+                const auto now = std::chrono::steady_clock::now();
+                frame_due += std::chrono::microseconds(16667);
+                if (frame_due < now - std::chrono::microseconds(16667))
+                    frame_due = now;
+                std::this_thread::sleep_until(frame_due);
+            }
+            // The marker's text colour in its corner.
+            for (int x = 4; x < 60; x++)
+                if (getpixel(scr, x, 232) == MENU_HIGHLIGHT) {
+                    markers++;
+                    break;
+                }
+            return true;
+        };
+        online_outcome out;
+        if (stage.ready())
+            stage.run([&] { out = play_online_duels(*link, stage.platform, options); });
+        result.line = out.line;
+        result.fight_ends = out.fight_ends;
+        result.matches = driver.matches_done;
+        result.frames = out.counts.frames;
+        result.fight_frames = out.counts.fight_frames;
+        result.rollbacks = out.counts.rollbacks;
+        result.frames_rerun = out.counts.frames_rerun;
+        result.waits = out.counts.waits;
+        result.digests = out.counts.digests_compared;
+        result.deepest = out.counts.deepest;
+        result.markers = markers;
+        result.dropped = link->dropped_line();
+        result.cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+        for (int p = 0; p < 2; p++) {
+            result.players[2 * p] = driver.players[p].firepower;
+            result.players[2 * p + 1] = driver.players[p].defence;
+        }
+        result.latency_frames = driver.latency_frames;
+        result.latency_ms = driver.latency_ms;
+        write_result(result_path, result);
+    }
+    _exit(0);
+}
+
+} // namespace
+
+pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int limit_ms, relay_cut cut)
+{
+    pair_result pair;
+    char folder_pattern[] = "/tmp/veltrano-net-pair-XXXXXX";
+    if (!mkdtemp(folder_pattern))
+        return pair;
+    const std::string folder = folder_pattern;
+    const std::string host_file = folder + "/host", join_file = folder + "/join";
+    int ports[2];
+    if (pipe(ports) != 0)
+        return pair;
+    std::fflush(nullptr);
+    const pid_t host = fork();
+    if (host == 0)
+        play_side(nullptr, true, plan, host_file, 0, ports[1]);
+    int host_port = 0;
+    if (host < 0 || read(ports[0], &host_port, sizeof host_port) != sizeof host_port) {
+        if (host > 0)
+            kill(host, SIGKILL);
+        return pair;
+    }
+    close(ports[0]);
+    close(ports[1]);
+    lossy_relay relay(host_port, faults);
+    const pid_t join = fork();
+    if (join == 0)
+        play_side(nullptr, false, plan, join_file, relay.port(), -1);
+    const auto started = std::chrono::steady_clock::now();
+    const auto limit = started + std::chrono::milliseconds(limit_ms);
+    bool host_running = true, join_running = join > 0;
+    while ((host_running || join_running) && std::chrono::steady_clock::now() < limit) {
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        const bool cut_now = cut.for_ms > 0 && since >= cut.after_ms && since < cut.after_ms + cut.for_ms;
+        relay.cut(true, cut_now);
+        relay.cut(false, cut_now);
+        relay.pump();
+        int status;
+        if (host_running && waitpid(host, &status, WNOHANG) == host)
+            host_running = false;
+        if (join_running && waitpid(join, &status, WNOHANG) == join)
+            join_running = false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    pair.in_time = !host_running && !join_running;
+    for (pid_t p : {host, join})
+        if (p > 0 && (p == host ? host_running : join_running)) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+    pair.host = read_result(host_file);
+    pair.join = read_result(join_file);
+    pair.relay_lost = relay.lost;
+    pair.relay_passed = relay.passed;
+    std::system(("rm -rf '" + folder + "'").c_str());
+    return pair;
+}

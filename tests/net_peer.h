@@ -1,0 +1,63 @@
+#pragma once
+// One side of an online game, headless, in a process of its own: the duel's
+// stage on the headless back end, a link to the other side, and a driver
+// for this side's input. The host's driver picks the arena on "LEVELS" and
+// the mode on "SPIELMODUS", plays the number of matches asked for and then
+// leaves with X on "LEVELS"; in the fights each side's pilot flies its own
+// ship, now and then pressing something else at random, so that the other
+// side's guesses go wrong and the fight is rolled back.
+//
+// run_peer_pair forks both sides and a relay between them (the join goes
+// through it), waits for both within a time limit, kills what is left after
+// it, and reads what each side wrote.
+
+#include "net_relay.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct peer_plan {
+    int matches = 1;          // the host leaves after this many
+    int arena = 1;            // 1..3
+    int mode = 1;             // 1 "Sudden Death", 2 "Normal", 3 "Techno"
+    unsigned seed = 1;        // the pilots' noise
+    int input_delay = 1;
+    bool noise = true;        // the pilots press something else now and then
+    bool realtime = false;    // frames shown at 60 a second, as on a desktop (else as fast as the link allows)
+    int leave_after = 0;      // > 0: this many fight frames in, the host's player holds B, X, Y and A
+    bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
+    std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
+    int second_slot = 2;      // the slot the second player picks under "Laden" (the first picks 1)
+};
+
+// What one side wrote at its end.
+struct peer_result {
+    bool finished = false;            // the process ended and wrote its result
+    std::string line;                 // the line the online game ended with
+    std::vector<uint64_t> fight_ends; // the digest at each fight's end
+    int matches = 0;                  // matches played to their end
+    uint64_t frames = 0, fight_frames = 0, rollbacks = 0, frames_rerun = 0, waits = 0, digests = 0;
+    int deepest = 0;
+    int markers = 0;                  // times the waiting marker was shown
+    double cpu_seconds = 0;           // the process's processor time
+    std::string dropped;              // the link's line of dropped packets
+    int players[4] = {0, 0, 0, 0};    // firepower and defence of both duel players in the first fight
+    std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
+    std::vector<double> latency_ms;       // the same in real time
+};
+
+// A relay cut for a while: from `after_ms` since both connected, for `for_ms`, both ways.
+struct relay_cut {
+    int after_ms = 0;
+    int for_ms = 0;
+};
+
+struct pair_result {
+    peer_result host, join;
+    bool in_time = false;             // both ended before the limit
+    uint64_t relay_lost = 0, relay_passed = 0;
+};
+
+pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int limit_ms,
+                          relay_cut cut = {});
