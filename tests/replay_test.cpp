@@ -268,6 +268,8 @@ const bad_record BAD_RECORDS[] = {
      "an impossible length of an input run (0 polls)"},
     {"a run of 2^32 - 1 polls", [](replay_record &r) { r.inputs.back().polls = UINT32_MAX; },
      "an impossible length of an input run (4294967295 polls)"},
+    {"a run of a second and a poll", [](replay_record &r) { r.inputs.back().polls = REPLAY_SECOND_POLLS + 1; },
+     "an impossible length of an input run (201 polls)"},
     {"a second of 201 polls", [](replay_record &r) { r.seconds[1].at = {301, 7}; },
      "more polls than a second of play holds (201)"},
     {"more frames than the seconds hold", [](replay_record &r) { r.frames = 241; },
@@ -312,6 +314,55 @@ TEST(replay_file, no_more_than_a_day_of_play_is_taken)
     EXPECT_EQ(fault, "more than a day of play");
     r.seconds.pop_back();
     EXPECT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+}
+
+// Each limit of the reader takes what stands at it: the longest version, a
+// run of a whole second, a tick a whole day after the one before.
+TEST(replay_file, what_stands_at_a_limit_is_taken)
+{
+    std::string fault;
+    {
+        SCOPED_TRACE("a version of 32 bytes");
+        std::string bytes = encode_replay(sample_record());
+        set_field(bytes, "game", std::string(REPLAY_VERSION_MAX, '7'));
+        replay_record read;
+        ASSERT_TRUE(decode_replay(bytes, read, fault)) << fault;
+        EXPECT_EQ(read.game_version, std::string(REPLAY_VERSION_MAX, '7'));
+    }
+    {
+        SCOPED_TRACE("a longer version is written as its first 32 bytes");
+        replay_record r = sample_record();
+        r.game_version = std::string(REPLAY_VERSION_MAX, '7') + "-and-more";
+        replay_record read;
+        ASSERT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+        EXPECT_EQ(read.game_version, std::string(REPLAY_VERSION_MAX, '7'));
+    }
+    {
+        SCOPED_TRACE("a run of a whole second after the last one");
+        replay_record r = sample_record();
+        r.inputs.back().polls = REPLAY_SECOND_POLLS;
+        r.end = {300 + REPLAY_SECOND_POLLS, 4};
+        replay_record read;
+        ASSERT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+        EXPECT_EQ(read.total_polls(), 300u + REPLAY_SECOND_POLLS);
+    }
+    {
+        SCOPED_TRACE("a tick a whole day of polls after the one before");
+        replay_record r = sample_record();
+        const uint64_t day = REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS;
+        r.inputs = {{0, day}};
+        r.seeds.clear();
+        r.ticks = {{day, 1}};
+        r.seconds.clear();
+        for (uint64_t s = 1; s < REPLAY_MAX_SECONDS; s++)
+            r.seconds.push_back({{s * REPLAY_SECOND_POLLS, 1}, s});
+        r.end = {day, 2};
+        r.frames = 0;
+        replay_record read;
+        ASSERT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+        ASSERT_EQ(read.ticks.size(), 1u);
+        EXPECT_TRUE(read.ticks[0] == r.ticks[0]);
+    }
 }
 
 TEST(replay_file, a_number_longer_than_64_bits_is_refused)
