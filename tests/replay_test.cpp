@@ -190,6 +190,9 @@ const bad_bytes BAD_BYTES[] = {
     {"no seed", [](std::string &b) { drop_field(b, "seed"); }, "no field seed in the header"},
     {"no datafile", [](std::string &b) { drop_field(b, "datafile"); }, "no field datafile in the header"},
     {"an entry that is none", [](std::string &b) { b[b.find("e\x01", b.size() - 70)] = 'x'; }, "an entry that is none (120)"},
+    // A file cut short is known by where it stops, never by what its end says.
+    {"the ending of a cut file in the end entry", [](std::string &b) { b[b.find("e\x01", b.size() - 70) + 1] = 2; },
+     "an ending that is none (2)"},
     {"a byte too many", [](std::string &b) { b.push_back('\0'); }, "bytes after the end (1)"},
     {"larger than a day of play", [](std::string &b) { b.resize(REPLAY_MAX_BYTES + 1); },
      "larger than a day of play (16777217 bytes)"},
