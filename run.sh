@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
 #   ./run.sh play   installs what is missing, builds, starts the game
-#   ./run.sh test   installs what is missing, builds, runs every test
+#   ./run.sh test   installs what is missing, builds, runs every test (the
+#                   sanitizer and arm64 builds run them again: commands of their own)
 #   ./run.sh package   installs what is missing, builds, makes build/package/veltrano_<version>_<arch>.deb
+#   ./run.sh sanitize  builds the game and its tests with ASan+UBSan and with TSan and
+#                   runs them (CI runs it after the test command)
 #   ./run.sh arm64  cross-builds for arm64, runs the headless tests and a soak
 #                   under qemu, makes build-arm64/package/veltrano_<version>_arm64.deb
 set -euo pipefail
@@ -132,6 +135,29 @@ test)
     background_stage "desktop tests" tests_in build -j "$desktop_jobs" -L desktop
     niceness=19
     background_stage "headless tests" tests_in build -j "$jobs" -L headless
+    # The slot-file, datafile, recording and input packet readers under libFuzzer, each for
+    # a bounded time, side by side.
+    niceness=19
+    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
+        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds fuzz_input_packet fuzz_finding_canary'
+    stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
+    niceness=0
+    wait_background "headless tests"
+    wait_background "desktop tests"
+    ;;
+sanitize)
+    # The tests again in builds with the sanitizers: a command of its own, as
+    # arm64 is, which CI runs after the test command (with it, the test command
+    # would not stay inside ten minutes on two cores). The game files, the
+    # screen tools and the TSan duel's watcher come from build/ (after
+    # ./run.sh test: nothing to do).
+    suite_started=$SECONDS
+    trap finish EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    stage "packages" install_missing
+    stage "build" build build
+    niceness=19
     # The game's tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
     # on the game files build/ made: the headless tests of what reads outside bytes
     # (slot files, the datafile, settings, the command line, recordings, input packets),
@@ -164,30 +190,20 @@ test)
     # matches take minutes under TSan; ASan+UBSan above plays them).
     background_stage "net tests, TSan" tests_in build-tsan -j 2 -R 'net[.]net_(link|game[.](a_silence|the_quit))'
 
-    # The games in the real window, once those of build/ are done: the
-    # sanitizer build's desktop runs, several at once, and beside them a
-    # "Techno" duel with the executable built with ThreadSanitizer: the energy
-    # tick runs on the timer thread while the fight reads and writes the
-    # energies, the shield goes on, the laser fires.
+    # The games in the real window: the sanitizer build's desktop runs, several
+    # at once, and beside them a "Techno" duel with the executable built with
+    # ThreadSanitizer: the energy tick runs on the timer thread while the fight
+    # reads and writes the energies, the shield goes on, the laser fires.
     niceness=0
-    wait_background "desktop tests"
     background_stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
         -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende|online_duel_host'
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 
-    # The slot-file, datafile, recording and input packet readers under libFuzzer, each for
-    # a bounded time, side by side.
-    niceness=19
-    stage "build for fuzzing" eval 'configure build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVELTRANO_FUZZ=ON &&
-        build_targets build-fuzz fuzz_slot_readers fuzz_datafile fuzz_replay_reader replay_seeds fuzz_input_packet fuzz_finding_canary'
-    stage "fuzzing" tests_in build-fuzz -j 4 -L fuzz
-    niceness=0
-    wait_background "headless tests"
     wait_background "headless tests, ASan+UBSan"
+    wait_background "net tests, TSan"
     wait_background "desktop tests, ASan+UBSan"
     wait_background "desktop duel, TSan"
-    wait_background "net tests, TSan"
     ;;
 package)
     install_missing
@@ -243,7 +259,7 @@ arm64)
     stage "arm64 package" arm64_package
     ;;
 *)
-    echo "usage: $0 play|test|package|arm64" >&2
+    echo "usage: $0 play|test|sanitize|package|arm64" >&2
     exit 2
     ;;
 esac
