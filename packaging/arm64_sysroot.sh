@@ -10,7 +10,9 @@
 #   packaging/arm64_sysroot.sh <folder>
 set -euo pipefail
 top=$(mkdir -p "$1" && cd "$1" && pwd)
-[ -f "$top/done" ] && exit 0
+wanted=(liballegro4-dev libasound2-dev libx11-dev libpng-dev libenet-dev libstdc++6)
+# Made once for the libraries wanted now; a folder made for others is made again.
+[ -f "$top/done" ] && [ "$(cat "$top/done")" = "${wanted[*]}" ] && exit 0
 rm -rf "$top/apt" "$top/root" "$top/dpkg" "$top/debs"
 mkdir -p "$top/apt/lists/partial" "$top/apt/cache/archives/partial" "$top/apt/sources" "$top/root" \
          "$top/dpkg/info" "$top/dpkg/updates" "$top/debs"
@@ -24,7 +26,6 @@ apt_here=(-o APT::Architecture=arm64 -o APT::Architectures::=arm64
           -o Dir::Cache="$top/apt/cache" -o Dir::Etc::SourceList=/dev/null
           -o Dir::Etc::SourceParts="$top/apt/sources" -o Debug::NoLocking=1)
 apt-get "${apt_here[@]}" update -qq
-wanted=(liballegro4-dev libasound2-dev libx11-dev libpng-dev libenet-dev libstdc++6)
 packages=$(apt-get "${apt_here[@]}" -s install --no-install-recommends "${wanted[@]}" | awk '/^Inst /{print $2}')
 [ -n "$packages" ] || { echo "arm64_sysroot: apt chose no packages" >&2; exit 1; }
 # The C library's development files are the cross compiler's own: Debian's
@@ -52,4 +53,4 @@ for deb in "$top"/debs/*.deb; do
     rm -rf "$control"
 done
 echo 1 >"$top/dpkg/info/format"
-touch "$top/done"
+echo "${wanted[*]}" >"$top/done"
