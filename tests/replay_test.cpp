@@ -317,6 +317,15 @@ TEST(replay_file, no_more_than_a_day_of_play_is_taken)
     EXPECT_EQ(fault, "more than a day of play");
     r.seconds.pop_back();
     EXPECT_TRUE(decode_replay(encode_replay(r), read, fault)) << fault;
+
+    // A seed a second at most: a day of them is taken, one more is not.
+    replay_record seeded = sample_record();
+    seeded.seeds.assign(REPLAY_MAX_SECONDS, 7);
+    ASSERT_TRUE(decode_replay(encode_replay(seeded), read, fault)) << fault;
+    EXPECT_EQ(read.seeds.size(), REPLAY_MAX_SECONDS);
+    seeded.seeds.push_back(8);
+    EXPECT_FALSE(decode_replay(encode_replay(seeded), read, fault));
+    EXPECT_EQ(fault, "more seeds than a day of play draws");
 }
 
 // Each limit of the reader takes what stands at it: the longest version, a
