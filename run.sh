@@ -179,16 +179,23 @@ sanitize)
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELTRANO_TEST_CODE_FLAGS="-O0" &&
         build_targets build-sanitize "${sanitized[@]}"'
     # A test program not built above stands in ctest as a "..._NOT_BUILT" test.
+    # The online games apart (below): two game processes with real timers each.
     background_stage "headless tests, ASan+UBSan" tests_in build-sanitize -j "$jobs" -L headless \
-        -E '_NOT_BUILT$|^assets\.'
+        -E '_NOT_BUILT$|^assets\.|^net\.net_(game|link)\.'
 
     # The executable with ThreadSanitizer, and the online duel's connection and
     # game tests (ENet beside the game's own threads); they play on the game files of build/.
     stage "build with TSan" eval 'configure build-tsan -DVELTRANO_TSAN=ON -DVELTRANO_GAME_FILES_FROM="$PWD/build" &&
         build_targets build-tsan veltrano net_link_tests net_game_tests'
-    # The short ones: the handshake, the relay, silences, the quit chord (whole
-    # matches take minutes under TSan; ASan+UBSan above plays them).
-    background_stage "net tests, TSan" tests_in build-tsan -j 2 -R 'net[.]net_(link|game[.](a_silence|the_quit))'
+    # The online duel's connections and games wait for the other side within
+    # seconds of real time: they run at the normal priority with nothing else
+    # going, first under ASan+UBSan, then the short ones (the handshake, the
+    # relay, silences, the quit chord) under TSan, where whole matches take
+    # minutes.
+    wait_background "headless tests, ASan+UBSan"
+    niceness=0
+    stage "online games, ASan+UBSan" tests_in build-sanitize -j "$jobs" -R '^net\.net_(game|link)\.'
+    stage "online games, TSan" tests_in build-tsan -j "$jobs" -R 'net[.]net_(link|game[.](a_silence|the_quit))'
 
     # The games in the real window: the sanitizer build's desktop runs, several
     # at once, and beside them a "Techno" duel with the executable built with
@@ -200,8 +207,6 @@ sanitize)
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 
-    wait_background "headless tests, ASan+UBSan"
-    wait_background "net tests, TSan"
     wait_background "desktop tests, ASan+UBSan"
     wait_background "desktop duel, TSan"
     ;;
