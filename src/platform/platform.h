@@ -76,6 +76,46 @@ public:
     virtual std::string data_path(const char *name) = 0;
 };
 
+// A back end wrapped around another that passes every call on: the wrappers
+// above it (a seat's input source, the replay's viewer) override only the
+// calls they change.
+class forwarding_backend : public platform_backend {
+public:
+    explicit forwarding_backend(platform_backend &wrapped) : inner(wrapped) {}
+
+    bool start_library() override { return inner.start_library(); }
+    void install_keyboard() override { inner.install_keyboard(); }
+    void install_joystick() override { inner.install_joystick(); }
+    void install_timer() override { inner.install_timer(); }
+    bool open_screen() override { return inner.open_screen(); }
+    void install_sound() override { inner.install_sound(); }
+    void stop_library() override { inner.stop_library(); }
+    void run_launcher() override { inner.run_launcher(); }
+    void rest(int ms) override { inner.rest(ms); }
+    void install_int(void (*callback)(), int ms) override { inner.install_int(callback, ms); }
+    void remove_int(void (*callback)()) override { inner.remove_int(callback); }
+    void poll_joystick() override { inner.poll_joystick(); }
+    bool key_down(int scancode) override { return inner.key_down(scancode); }
+    void frame_presented() override { inner.frame_presented(); }
+    void set_palette(const RGB *palette) override { inner.set_palette(palette); }
+    void fade_in(const RGB *palette, int speed) override { inner.fade_in(palette, speed); }
+    void fade_out(int speed) override { inner.fade_out(speed); }
+    void set_volume(int digital, int midi) override { inner.set_volume(digital, midi); }
+    void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
+    {
+        inner.play_sample(sample, volume, pan, frequency, loop);
+    }
+    void stop_sample(SAMPLE *sample) override { inner.stop_sample(sample); }
+    void play_midi(MIDI *music, bool loop) override { inner.play_midi(music, loop); }
+    void stop_midi() override { inner.stop_midi(); }
+    void seed_random() override { inner.seed_random(); }
+    void set_window_icon(BITMAP *ship, const RGB *palette) override { inner.set_window_icon(ship, palette); }
+    std::string data_path(const char *name) override { return inner.data_path(name); }
+
+protected:
+    platform_backend &inner;   // the back end every call not overridden goes to
+};
+
 // Chooses the back end for the rest of the run; the program's entry picks the
 // desktop, the test harness picks the headless one.
 void platform_select(platform_backend *backend);

@@ -77,7 +77,7 @@ std::string replay_title(size_t seconds, size_t total, long frames, const replay
 }
 
 viewing_backend::viewing_backend(platform_backend &wrapped, viewer_device &device, size_t total_seconds)
-    : inner(wrapped), device(device), total(total_seconds)
+    : forwarding_backend(wrapped), device(device), total(total_seconds)
 {
 }
 

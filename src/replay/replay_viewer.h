@@ -70,7 +70,7 @@ std::string replay_title(size_t seconds, size_t total, long frames, const replay
 // frame, rest and fade it takes the viewer's keys, holds the game there while
 // the replay is paused, sets the pace and puts the title up when it changed;
 // Escape ends the run there as closing the window does.
-class viewing_backend : public platform_backend {
+class viewing_backend : public forwarding_backend {
 public:
     // `total_seconds`: the recording's seconds of play.
     viewing_backend(platform_backend &wrapped, viewer_device &device, size_t total_seconds);
@@ -80,40 +80,15 @@ public:
 
     const replay_viewer_state &state() const { return viewer; }
 
-    bool start_library() override { return inner.start_library(); }
-    void install_keyboard() override { inner.install_keyboard(); }
-    void install_joystick() override { inner.install_joystick(); }
-    void install_timer() override { inner.install_timer(); }
-    bool open_screen() override { return inner.open_screen(); }
-    void install_sound() override { inner.install_sound(); }
-    void stop_library() override { inner.stop_library(); }
-    void run_launcher() override { inner.run_launcher(); }
     void rest(int ms) override;
-    void install_int(void (*callback)(), int ms) override { inner.install_int(callback, ms); }
-    void remove_int(void (*callback)()) override { inner.remove_int(callback); }
-    void poll_joystick() override { inner.poll_joystick(); }
-    bool key_down(int scancode) override { return inner.key_down(scancode); }
     void frame_presented() override;
-    void set_palette(const RGB *palette) override { inner.set_palette(palette); }
     void fade_in(const RGB *palette, int speed) override;
     void fade_out(int speed) override;
-    void set_volume(int digital, int midi) override { inner.set_volume(digital, midi); }
-    void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
-    {
-        inner.play_sample(sample, volume, pan, frequency, loop);
-    }
-    void stop_sample(SAMPLE *sample) override { inner.stop_sample(sample); }
-    void play_midi(MIDI *music, bool loop) override { inner.play_midi(music, loop); }
-    void stop_midi() override { inner.stop_midi(); }
-    void seed_random() override { inner.seed_random(); }
-    void set_window_icon(BITMAP *ship, const RGB *palette) override { inner.set_window_icon(ship, palette); }
-    std::string data_path(const char *name) override { return inner.data_path(name); }
 
 private:
     // The viewer's turn: its keys, the wait while paused, the pace, the title.
     void look();
 
-    platform_backend &inner;
     viewer_device &device;
     size_t total;                   // the recording's seconds of play
     replay_viewer_state viewer;     // what the keys made of the replay
