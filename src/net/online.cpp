@@ -30,21 +30,42 @@ constexpr int MARKER_X = 0, MARKER_Y = 228, MARKER_W = 320, MARKER_H = 12;
 // A line shown after the online duel stays this long at most (B or X go on sooner).
 constexpr int MESSAGE_MS = 5000;
 
-// The marker on the screen the player sees, and the screen as it was right
-// after: the game reads its walls from there.
-void show_marker(platform_backend &devices, int seconds_left)
-{
-    BITMAP *kept = create_bitmap(MARKER_W, MARKER_H);
-    if (!kept)
-        return;
-    blit(screen, kept, MARKER_X, MARKER_Y, 0, 0, MARKER_W, MARKER_H);
-    rectfill(screen, MARKER_X, MARKER_Y, MARKER_X + MARKER_W - 1, MARKER_Y + MARKER_H - 1, MENU_BACKGROUND);
-    textprintf_ex(screen, font, MARKER_X + 4, MARKER_Y + 2, MENU_HIGHLIGHT, -1,
-                  "waiting for the other player %d", seconds_left);
-    devices.frame_presented();
-    blit(kept, screen, 0, 0, MARKER_X, MARKER_Y, MARKER_W, MARKER_H);
-    destroy_bitmap(kept);
-}
+// The marker on the screen the player sees while a wait lasts. The game reads
+// its walls from the screen, so what the marker covers is put back before the
+// game goes on.
+class waiting_marker_strip {
+public:
+    ~waiting_marker_strip()
+    {
+        if (kept)
+            destroy_bitmap(kept);
+    }
+    void show(platform_backend &devices, int seconds_left)
+    {
+        if (!kept) {
+            kept = create_bitmap(MARKER_W, MARKER_H);
+            if (!kept)
+                return;
+            blit(screen, kept, MARKER_X, MARKER_Y, 0, 0, MARKER_W, MARKER_H);
+        }
+        rectfill(screen, MARKER_X, MARKER_Y, MARKER_X + MARKER_W - 1, MARKER_Y + MARKER_H - 1, MENU_BACKGROUND);
+        textprintf_ex(screen, font, MARKER_X + 4, MARKER_Y + 2, MENU_HIGHLIGHT, -1,
+                      "waiting for the other player %d", seconds_left);
+        devices.frame_presented();
+    }
+    // The wait is over: the screen as it was before the marker.
+    void take_away()
+    {
+        if (!kept)
+            return;
+        blit(kept, screen, 0, 0, MARKER_X, MARKER_Y, MARKER_W, MARKER_H);
+        destroy_bitmap(kept);
+        kept = nullptr;
+    }
+
+private:
+    BITMAP *kept = nullptr;   // the strip of the screen under the marker
+};
 
 // Lines of at most `width` letters, broken at blanks.
 std::vector<std::string> folded(const std::string &text, size_t width)
@@ -207,13 +228,16 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     session.local_source = options.local_source;
     session.pace = options.pace;
     uint32_t marker_shown = 0;
-    if (options.markers)
+    waiting_marker_strip marker;
+    if (options.markers) {
         session.waiting_marker = [&](int seconds) {
             if (link.now() - marker_shown < 100)
                 return;
             marker_shown = link.now();
-            show_marker(devices, seconds);
+            marker.show(devices, seconds);
         };
+        session.waiting_over = [&marker] { marker.take_away(); };
+    }
     // Whatever ended the game, the duel's own state is left as after a fight.
     auto tidy = [&] {
         duel_fight_running = false;

@@ -127,8 +127,11 @@ void net_session::new_poll(uint32_t frame)
         waited = true;
         wait_a_little();
     }
-    if (waited)
+    if (waited) {
         counted.waits++;
+        if (waiting_over)
+            waiting_over();
+    }
     if (fighting) {
         frame_pace(frame);
         keep(frame);
@@ -347,8 +350,12 @@ void net_session::exchange_digests(uint32_t frame)
 bool net_session::fight_end_stands()
 {
     const uint32_t ended = rerunning ? rerun_frame : next_frame - 1;
-    while (link.remote_frames() <= ended)
-        wait_a_little();
+    if (link.remote_frames() <= ended) {
+        while (link.remote_frames() <= ended)
+            wait_a_little();
+        if (waiting_over)
+            waiting_over();
+    }
     uint32_t wrong;
     if (first_wrong_guess(ended + 1, wrong)) {
         // The next poll puts the frame back; what is drawn until then is not shown.

@@ -72,6 +72,8 @@ public:
     // Called while a poll waits for the other side, with the whole seconds
     // left before the game gives up on it (it has been silent a second or more).
     std::function<void(int seconds_left)> waiting_marker;
+    // Called when a wait for the other side is over, before the game goes on.
+    std::function<void()> waiting_over;
     // Called at every poll outside a fight, before the game goes on from it.
     std::function<void()> at_lockstep_poll;
     // Keeps the two machines' frame counts together: the one ahead waits a
