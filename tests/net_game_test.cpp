@@ -169,3 +169,51 @@ TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
 }
 
 } // namespace
+
+namespace {
+
+// Each side records its game as --record does: its recording holds the game
+// as it stood after every rollback, both players' slot files and how the
+// online duel ended. Played back on a stage of its own it comes to its own
+// end and digest, and its fights end in the states both machines agreed on.
+TEST(net_game, each_sides_recording_replays_to_its_end_and_the_fights_agree)
+{
+    struct row {
+        const char *what;
+        int mode, leave_after;
+        relay_faults faults;
+    } rows[] = {
+        {"a match under \"Laden\" through loss and delay, then X on \"LEVELS\"", 4, 0, {3, 6, 0.05, 0.05, 25}},
+        {"the quit chord in a fight", 3, 150, {3, 3, 0.05, 0, 26}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        peer_plan plan;
+        plan.mode = r.mode;
+        plan.seed = 9;
+        plan.leave_after = r.leave_after;
+        plan.record = true;
+        plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
+        plan.join_slots = {"", slot_file(25, 35, 0, 1)};
+        const pair_result got = run_peer_pair(plan, r.faults, 60000);
+        ASSERT_TRUE(got.in_time);
+        ASSERT_TRUE(got.host.finished && got.join.finished);
+        EXPECT_GT(got.host.rollbacks + got.join.rollbacks, 0u);
+        for (const peer_result *side : {&got.host, &got.join}) {
+            SCOPED_TRACE(side == &got.host ? "host" : "join");
+            ASSERT_FALSE(side->recording.empty());
+            const peer_replay replayed = replay_peer_recording(side->recording);
+            ASSERT_EQ(replayed.fault, "");
+            EXPECT_TRUE(replayed.reached_end) << replayed.where;
+            EXPECT_EQ(replayed.line, side->line);
+            EXPECT_EQ(replayed.digest, replayed.recorded_digest);
+            EXPECT_EQ(replayed.recorded_fight_ends, side->fight_ends);
+            EXPECT_EQ(replayed.fight_ends, replayed.recorded_fight_ends);
+            // A whole match is five won fights at least; the chord comes in the first.
+            EXPECT_GE(replayed.fight_ends.size(), r.leave_after ? 0u : 5u);
+        }
+        EXPECT_EQ(got.host.fight_ends, got.join.fight_ends);
+    }
+}
+
+} // namespace

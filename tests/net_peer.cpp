@@ -10,7 +10,9 @@
 #include "duel/match.h"
 #include "duel/ships.h"
 #include "net/online.h"
+#include "replay/replay.h"
 #include "replay/replay_file.h"
+#include "replay/run_digest.h"
 #include "shell/menu_kit.h"
 
 #include <csignal>
@@ -22,6 +24,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -192,11 +196,16 @@ void write_result(const std::string &path, const peer_result &r)
     for (size_t i = 0; i < r.latency_frames.size(); i++)
         out << "latency " << r.latency_frames[i] << " " << r.latency_ms[i] << "\n";
     out << "done\n";
+    if (!r.recording.empty())
+        std::ofstream(path + ".rec", std::ios::binary) << r.recording;
 }
 
 peer_result read_result(const std::string &path)
 {
     peer_result r;
+    std::ifstream recorded(path + ".rec", std::ios::binary);
+    if (recorded)
+        r.recording.assign(std::istreambuf_iterator<char>(recorded), std::istreambuf_iterator<char>());
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -292,9 +301,31 @@ peer_result read_result(const std::string &path)
                 }
             return true;
         };
+        // Recorded as --record records: the recorder above a back end whose
+        // calls the online duel passes on to its rollback back end.
+        forwarding_backend route(stage.platform);
+        std::unique_ptr<recording_backend> recorder;
+        if (plan.record) {
+            recorder = std::make_unique<recording_backend>(route, 1);
+            recorder->draw_seed = [] { return 1u; };
+            recorder->stream = [&result](const std::string &bytes) { result.recording += bytes; };
+            recorder->write_header();
+            forget_run();
+            recorder->after_poll = observe_run;
+            options.recorder = recorder.get();
+            options.route = &route;
+            platform_select(recorder.get());
+        }
         online_outcome out;
         if (stage.ready())
             stage.run([&] { out = play_online_duels(*link, stage.platform, options); });
+        if (recorder) {
+            // The program shows its line after the online duel: the run ends
+            // at a call after the last poll (an end at a poll is one left inside it).
+            stage.run([] { sys_rest(1); });
+            recorder->finish(summarise_run(recorder->frames(), recorder->where().poll));
+            platform_select(&stage.platform);
+        }
         result.line = out.line;
         result.fight_ends = out.fight_ends;
         result.matches = driver.matches_done;
@@ -320,6 +351,42 @@ peer_result read_result(const std::string &path)
 }
 
 } // namespace
+
+peer_replay replay_peer_recording(const std::string &bytes)
+{
+    peer_replay got;
+    replay_record record;
+    if (!decode_replay(bytes, record, got.fault))
+        return got;
+    fresh_game_state();
+    duel_stage stage(input_script().idle(24 * 60 * 60 * 1000));
+    stage.keep_shots = false;
+    stage.platform.keep_event_log = false;
+    replaying_backend replayer(stage.platform, record);
+    forget_run();
+    replayer.after_poll = observe_run;
+    platform_select(&replayer);
+    online_outcome out;
+    if (stage.ready())
+        stage.run([&] {
+            out = replay_online_duels(replayer, record.online);
+            sys_rest(1);
+        });
+    got.digest = summarise_run(replayer.frames(), replayer.where().poll).digest;
+    platform_select(&stage.platform);
+    got.reached_end = !replayer.ran_past_end() && replayer.first_wrong_second() == 0 &&
+                      replayer.seconds() == record.seconds.size() && replayer.where() == record.end;
+    got.where = "ran past the end " + std::to_string(replayer.ran_past_end()) + ", first wrong second " +
+                std::to_string(replayer.first_wrong_second()) + ", seconds " + std::to_string(replayer.seconds()) +
+                " of " + std::to_string(record.seconds.size()) + ", at poll " + std::to_string(replayer.where().poll) +
+                " call " + std::to_string(replayer.where().call) + " of poll " + std::to_string(record.end.poll) +
+                " call " + std::to_string(record.end.call);
+    got.line = out.line;
+    got.fight_ends = out.fight_ends;
+    got.recorded_digest = record.digest;
+    got.recorded_fight_ends = record.online.fight_ends;
+    return got;
+}
 
 pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int limit_ms, relay_cut cut)
 {

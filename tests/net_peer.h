@@ -29,6 +29,7 @@ struct peer_plan {
     bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
     std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
     int second_slot = 2;      // the slot the second player picks under "Laden" (the first picks 1)
+    bool record = false;      // each side records its game as --record does (peer_result::recording)
 };
 
 // What one side wrote at its end.
@@ -45,7 +46,20 @@ struct peer_result {
     int players[4] = {0, 0, 0, 0};    // firepower and defence of both duel players in the first fight
     std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
     std::vector<double> latency_ms;       // the same in real time
+    std::string recording;                // the side's recording (plan.record), its bytes
 };
+
+// A side's recording played back on a stage of its own, as --replay does.
+struct peer_replay {
+    std::string fault;                    // why the recording could not be read, or ""
+    bool reached_end = false;             // the replay came to the recording's end, its seconds all alike
+    std::string where;                    // how far it came against the recording, in words
+    std::string line;                     // the line its online duel ended with
+    std::vector<uint64_t> fight_ends;     // the replay's own digest at each fight's end
+    uint64_t digest = 0, recorded_digest = 0;   // of the state it ended in, the replay's and the recording's
+    std::vector<uint64_t> recorded_fight_ends;  // the recording's
+};
+peer_replay replay_peer_recording(const std::string &bytes);
 
 // A relay cut for a while: from `after_ms` since both connected, for `for_ms`, both ways.
 struct relay_cut {

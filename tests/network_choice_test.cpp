@@ -45,6 +45,7 @@ TEST(command_line, online_duel_options_and_their_mistakes)
         {{"--join=game.example.org:31000"}, false, "game.example.org", 31000, 0, false},
         {{"--join", "box:65535", "--port", "1"}, false, "box", 65535, 1, false},
         {{"--join-saved", "--window"}, false, "", 0, 0, true},
+        {{"--host", "--record", "x.rec"}, true, "", 0, 0, false},
     };
     for (const good &g : goods) {
         SCOPED_TRACE(g.words[0]);
@@ -70,7 +71,8 @@ TEST(command_line, online_duel_options_and_their_mistakes)
         {{"--host", "--join", "box"}, "--host, --join and --join-saved cannot be used together"},
         {{"--join-saved", "--host"}, "cannot be used together"},
         {{"--port", "4000"}, "--port goes only with --host, --join or --join-saved"},
-        {{"--host", "--record", "x.rec"}, "leave out --record"},
+        {{"--host", "--replay", "x.rec"}, "leave out --replay"},
+        {{"--join", "box", "--replay-info", "x.rec"}, "not played beside a replay"},
         {{"--host=1"}, "--host takes no value"},
     };
     for (const bad &b : bads) {

@@ -52,6 +52,27 @@ replay_record sample_record()
     return r;
 }
 
+// The sample, having played an online duel that ended in the way given.
+replay_record online_record(replay_online_end ending = replay_online_end::IN_CALL)
+{
+    replay_record r = sample_record();
+    replay_online &o = r.online;
+    o.played = true;
+    o.hosting = ending != replay_online_end::AFTER_CALL;
+    o.slot_present[0][0] = true;
+    o.slot_bytes[0][0] = std::string(18, '\x07');
+    o.slot_present[1][1] = true;   // an empty file
+    o.slot_present[1][4] = true;
+    o.slot_bytes[1][4] = "xyz";
+    o.fight_ends = {0x1111222233334444ull, 0, 0xffffffffffffffffull};
+    o.ending = ending;
+    if (ending == replay_online_end::IN_CALL || ending == replay_online_end::AFTER_CALL)
+        o.at = {250, ending == replay_online_end::IN_CALL ? 0u : 77u};
+    if (ending != replay_online_end::LEFT)
+        o.line = std::string(REPLAY_ONLINE_LINE_MAX, 'w');
+    return r;
+}
+
 void expect_same(const replay_record &a, const replay_record &b)
 {
     EXPECT_EQ(a.game_version, b.game_version);
@@ -83,6 +104,18 @@ void expect_same(const replay_record &a, const replay_record &b)
     EXPECT_EQ(a.result, b.result);
     EXPECT_EQ(a.opponent, b.opponent);
     EXPECT_EQ(a.digest, b.digest);
+    const replay_online &x = a.online, &y = b.online;
+    EXPECT_EQ(x.played, y.played);
+    EXPECT_EQ(x.hosting, y.hosting);
+    for (int player = 0; player < 2; player++)
+        for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
+            EXPECT_EQ(x.slot_present[player][slot], y.slot_present[player][slot]) << player << " " << slot;
+            EXPECT_EQ(x.slot_bytes[player][slot], y.slot_bytes[player][slot]) << player << " " << slot;
+        }
+    EXPECT_EQ(x.fight_ends, y.fight_ends);
+    EXPECT_EQ(x.ending, y.ending);
+    EXPECT_TRUE(x.at == y.at);
+    EXPECT_EQ(x.line, y.line);
 }
 
 TEST(replay_file, a_recording_reads_back_field_for_field)
@@ -105,6 +138,38 @@ TEST(replay_file, the_pieces_written_as_the_run_goes_make_the_whole_recording)
         streamed += writer.second(r, i);
     streamed += writer.end(r);
     EXPECT_EQ(streamed, encode_replay(r));
+}
+
+// An online duel's entry keeps whose it was, both players' slot files, the
+// fights' end states and each way it can end.
+TEST(replay_file, an_online_duel_reads_back_with_its_slots_fights_and_end)
+{
+    for (replay_online_end ending : {replay_online_end::LEVELS, replay_online_end::IN_CALL,
+                                     replay_online_end::AFTER_CALL, replay_online_end::LEFT}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        const replay_record written = online_record(ending);
+        replay_record read;
+        std::string fault;
+        ASSERT_TRUE(decode_replay(encode_replay(written), read, fault)) << fault;
+        expect_same(written, read);
+        // Streamed as the run goes: the entry comes where the online duel ended.
+        replay_writer writer;
+        std::string streamed = writer.header(written);
+        streamed += writer.second(written, 0);
+        streamed += writer.second(written, 1);
+        streamed += writer.online(written);
+        streamed += writer.second(written, 2);
+        streamed += writer.end(written);
+        ASSERT_TRUE(decode_replay(streamed, read, fault)) << fault;
+        expect_same(written, read);
+    }
+    // A line longer than a recording keeps is cut to its length.
+    replay_record longer = online_record();
+    longer.online.line += "and more";
+    replay_record read;
+    std::string fault;
+    ASSERT_TRUE(decode_replay(encode_replay(longer), read, fault)) << fault;
+    EXPECT_EQ(read.online.line, std::string(REPLAY_ONLINE_LINE_MAX, 'w'));
 }
 
 TEST(replay_file, a_mission_of_polls_is_run_length_coded)
@@ -199,6 +264,41 @@ const bad_bytes BAD_BYTES[] = {
     {"a second player that is none",
      [](std::string &b) { b[b.size() - 8 - sample_record().result.size() - 2] = REPLAY_OPPONENT_MAX + 1; },
      "a second player that is none (4)"},
+    {"two online duels",
+     [](std::string &b) {
+         replay_writer writer;
+         const replay_record r = online_record();
+         b = encode_replay(r);
+         b.insert(b.find("e\x01", b.size() - 70), writer.online(r));
+     },
+     "two online duels in one run"},
+    {"an online duel neither hosted nor joined",
+     [](std::string &b) {
+         replay_writer writer;
+         const replay_record r = online_record();
+         b = encode_replay(r);
+         b[b.find(writer.online(r)) + 1] = 2;
+     },
+     "an online duel neither hosted nor joined (2)"},
+    {"an online player's slot of 19 bytes",
+     [](std::string &b) {
+         replay_writer writer;
+         const replay_record r = online_record();
+         b = encode_replay(r);
+         b[b.find(writer.online(r)) + 2] = 20;
+     },
+     "an impossible length of an online player's slot (20)"},
+    {"an online duel's line of 256 characters",
+     [](std::string &b) {
+         replay_writer writer;
+         const replay_record r = online_record();
+         b = encode_replay(r);
+         const std::string entry = writer.online(r);
+         // The line's count, 255 in two bytes, becomes 256.
+         const size_t count = b.find(entry) + entry.size() - REPLAY_ONLINE_LINE_MAX - 2;
+         b[count] = static_cast<char>(0x80), b[count + 1] = 2;
+     },
+     "an impossible length of the online duel's line (256 bytes)"},
 };
 
 TEST(replay_file, bad_recordings_say_what_is_wrong)
@@ -216,15 +316,22 @@ TEST(replay_file, bad_recordings_say_what_is_wrong)
 
 TEST(replay_file, a_recording_cut_anywhere_reads_up_to_its_last_whole_second)
 {
-    const replay_record whole = sample_record();
-    // Where each second's piece ends in the bytes.
+  // A run, and one that played an online duel after its second second of play.
+  for (const replay_record &whole : {sample_record(), online_record()}) {
+    SCOPED_TRACE(whole.online.played ? "online" : "local");
+    // Where each second's piece ends in the bytes, and the online duel's entry.
     replay_writer writer;
     std::vector<size_t> second_ends;
+    size_t online_end = SIZE_MAX;
     std::string bytes = writer.header(whole);
     const size_t header = bytes.size();
     for (size_t i = 0; i < whole.seconds.size(); i++) {
         bytes += writer.second(whole, i);
         second_ends.push_back(bytes.size());
+        if (i == 1 && whole.online.played) {
+            bytes += writer.online(whole);
+            online_end = bytes.size();
+        }
     }
     bytes += writer.end(whole);
     for (size_t length = 1; length < bytes.size(); length++) {
@@ -251,11 +358,18 @@ TEST(replay_file, a_recording_cut_anywhere_reads_up_to_its_last_whole_second)
             ticks_before++;
         EXPECT_EQ(read.ticks.size(), ticks_before) << length << " bytes";
         EXPECT_EQ(read.seeds, whole.seeds) << length << " bytes";
+        // The online duel's entry is there whole, or not at all.
+        EXPECT_EQ(read.online.played, length >= online_end) << length << " bytes";
+        if (read.online.played)
+            EXPECT_EQ(read.online.fight_ends, whole.online.fight_ends) << length << " bytes";
+        else
+            EXPECT_TRUE(read.online.fight_ends.empty() && read.online.line.empty()) << length << " bytes";
         // Written out again, it is the same cut recording.
         replay_record again;
         ASSERT_TRUE(decode_replay(encode_replay(read), again, fault)) << fault;
         expect_same(read, again);
     }
+  }
 }
 
 struct bad_record {
@@ -287,6 +401,15 @@ const bad_record BAD_RECORDS[] = {
      "an ending that is none (7)"},
     {"what was played is none", [](replay_record &r) { r.played = 4; },
      "an impossible account of what was played (4)"},
+    {"an online duel that ended in no way",
+     [](replay_record &r) { r = online_record(), r.online.ending = static_cast<replay_online_end>(4); },
+     "an online duel that ended in no way there is (4)"},
+    {"an online duel that ended after more than a day",
+     [](replay_record &r) { r = online_record(), r.online.at = {REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS + 1, 0}; },
+     "an online duel that ended after more polls than a day of play holds (17280001)"},
+    {"more fights than a day holds",
+     [](replay_record &r) { r = online_record(), r.online.fight_ends.resize(REPLAY_MAX_SECONDS + 1); },
+     "more fights than a day of play holds (86401)"},
 };
 
 TEST(replay_file, impossible_contents_are_refused)

@@ -173,15 +173,16 @@ bool set_port(command_options &options, const char *argument, std::string &probl
     return true;
 }
 
-// One online duel at a time, and not beside a recording or a replay.
+// One online duel at a time, recorded or not, and not beside a replay (a
+// recording of one is replayed on its own).
 bool network_options_fit(const command_options &options, std::string &problem)
 {
     const int ways = int{options.host} + int{!options.join.empty()} + int{options.join_saved};
     const bool online = ways > 0;
     if (ways > 1)
         problem = "--host, --join and --join-saved cannot be used together";
-    else if (online && (!options.record.empty() || !options.replay.empty() || !options.replay_info.empty()))
-        problem = "an online duel is not recorded or replayed (yet): leave out --record, --replay and --replay-info";
+    else if (online && (!options.replay.empty() || !options.replay_info.empty()))
+        problem = "an online duel is not played beside a replay: leave out --replay and --replay-info";
     else if (!online && options.port != 0)
         problem = "--port goes only with --host, --join or --join-saved";
     return problem.empty();

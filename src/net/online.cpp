@@ -2,6 +2,7 @@
 
 #include "duel/fight.h"
 #include "duel/lineup.h"
+#include "net/fight_state.h"
 #include "shell/game_objects.h"
 #include "shell/input.h"
 #include "shell/menu_kit.h"
@@ -140,7 +141,8 @@ std::vector<std::string> own_slot_files()
 // game's own. The player's own slot files are never written.
 class slot_folders {
 public:
-    explicit slot_folders(const net_link &link)
+    // Each player's slot files, "" where there is none: [0] the host's, [1] the join's.
+    explicit slot_folders(const std::vector<std::string> (&players)[2])
     {
         char here[PATH_MAX];
         char pattern[] = "/tmp/veltrano-online-XXXXXX";
@@ -148,12 +150,10 @@ public:
             return;
         home = here;
         scratch = pattern;
-        const net_hello &host = link.hosting() ? link.ours() : link.theirs();
-        const net_hello &join = link.hosting() ? link.theirs() : link.ours();
         for (int player = 0; player < 2; player++) {
             const std::string folder = scratch + "/" + std::to_string(player + 1);
             mkdir(folder.c_str(), 0700);
-            const std::vector<std::string> &slots = (player == 0 ? host : join).slots;
+            const std::vector<std::string> &slots = players[player];
             for (size_t i = 0; i < slots.size(); i++)
                 if (!slots[i].empty())
                     std::ofstream(folder + "/slot" + std::to_string(i + 1) + ".dat", std::ios::binary) << slots[i];
@@ -171,7 +171,7 @@ public:
         }
         rmdir(scratch.c_str());
     }
-    // At every poll: the folder of the player the slot picker asks, or the game's own.
+    // At every poll outside a fight: the folder of the player the slot picker asks, or the game's own.
     void at_poll()
     {
         if (scratch.empty())
@@ -194,6 +194,60 @@ private:
     std::string home, scratch;
     int inside = 0;   // the player whose folder is the current one, 0 for the game's own
 };
+
+// Both players' slot files as the handshake brought them: [0] the host's, [1] the join's.
+void players_slots(const net_link &link, std::vector<std::string> (&players)[2])
+{
+    players[0] = (link.hosting() ? link.ours() : link.theirs()).slots;
+    players[1] = (link.hosting() ? link.theirs() : link.ours()).slots;
+}
+
+// What a recording keeps of the online duel that ended: whose it was, both
+// players' slot files, the fights' end states and how it ended.
+void record_online(recording_backend &recorder, const net_link &link, const std::vector<uint64_t> &fight_ends,
+                   replay_online_end ending, const std::string &line)
+{
+    replay_online &o = recorder.record.online;
+    o.played = true;
+    o.hosting = link.hosting();
+    std::vector<std::string> players[2];
+    players_slots(link, players);
+    for (int player = 0; player < 2; player++)
+        for (size_t slot = 0; slot < players[player].size() && slot < REPLAY_SLOTS; slot++) {
+            o.slot_present[player][slot] = !players[player][slot].empty();
+            o.slot_bytes[player][slot] = players[player][slot].substr(0, REPLAY_SLOT_BYTES);
+        }
+    o.fight_ends = fight_ends;
+    o.ending = ending;
+    if (ending == replay_online_end::IN_CALL) {
+        // Thrown from inside a call of the game, or after one, where a fight's end was checked.
+        o.ending = recorder.in_call() ? replay_online_end::IN_CALL : replay_online_end::AFTER_CALL;
+        o.at = recorder.where();
+    }
+    o.line = line.substr(0, REPLAY_ONLINE_LINE_MAX);
+    recorder.online_played();
+}
+
+// A replayed online duel: where its recording says it ended, and the fights' end states so far.
+struct online_replay {
+    replaying_backend *replayer = nullptr;
+    const replay_online *recorded = nullptr;
+    std::vector<uint64_t> fight_ends;
+};
+online_replay *replaying = nullptr;
+
+// The fight's end check of a replayed online duel: the online duel ends
+// where the recording says it ended after a call; otherwise every fight's
+// end stands, and its state's digest is taken as the online game took it.
+bool replayed_fight_end()
+{
+    const replay_online &recorded = *replaying->recorded;
+    if (recorded.ending == replay_online_end::AFTER_CALL && !replaying->replayer->in_call() &&
+        replaying->replayer->where() == recorded.at)
+        throw net_game_over{recorded.line};
+    replaying->fight_ends.push_back(digest_fight().whole());
+    return true;
+}
 
 } // namespace
 
@@ -221,7 +275,9 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     rollback_backend net(devices);
     platform_backend &before = platform();
     net_session session(link, net, options.input_delay);
-    slot_folders slots(link);
+    std::vector<std::string> players[2];
+    players_slots(link, players);
+    slot_folders slots(players);
     // Each player's slot files are their own machine's: both may pick the same number.
     duel_slots_shared = false;
     session.at_lockstep_poll = [&slots] { slots.at_poll(); };
@@ -238,25 +294,48 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
         };
         session.waiting_over = [&marker] { marker.take_away(); };
     }
+    // A recorded run: the recorder stays the game's back end, its calls go
+    // on to the rollback back end, and a rollback takes the recording back
+    // with the game. What it takes is held back from the file meanwhile.
+    recording_backend *recorder = options.recorder && options.route ? options.recorder : nullptr;
+    platform_backend *routed = recorder ? &options.route->passing_to() : nullptr;
+    std::vector<recording_point> points(recorder ? ROLLBACK_KEPT_FRAMES : 0);
+    if (recorder) {
+        session.keep_above = [&](uint32_t place) { points[place] = recorder->point(); };
+        session.restore_above = [&](uint32_t place) { recorder->go_back(points[place]); };
+        recorder->hold_stream();
+        options.route->pass_to(net);
+    } else {
+        platform_select(&net);
+    }
+    auto recorded = [&](replay_online_end ending, const std::string &line) {
+        if (recorder)
+            record_online(*recorder, link, session.fight_end_digests(), ending, line);
+    };
     // Whatever ended the game, the duel's own state is left as after a fight.
     auto tidy = [&] {
         duel_fight_running = false;
         duel_slots_shared = true;
         lineup_screen = LINEUP_NONE;
-        platform_select(&before);
+        if (recorder)
+            options.route->pass_to(*routed);
+        else
+            platform_select(&before);
         out.counts = session.counts();
         out.fight_ends = session.fight_end_digests();
     };
-    platform_select(&net);
     try {
         while (run_duel_path()) {
         }
         out.line = ENDED_ON_LEVELS;
         link.leave(leave_reason::LEVELS, out.line);
+        recorded(replay_online_end::LEVELS, out.line);
     } catch (const net_game_over &over) {
         out.line = over.line;
+        recorded(replay_online_end::IN_CALL, out.line);
     } catch (const game_left &) {
         link.leave(leave_reason::LEFT, "the window was closed");
+        recorded(replay_online_end::LEFT, "");
         tidy();
         throw;
     }
@@ -264,11 +343,72 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     return out;
 }
 
-void run_online_duel(const online_setup &setup, platform_backend &devices)
+online_outcome replay_online_duels(replaying_backend &replayer, const replay_online &recorded)
+{
+    std::vector<std::string> players[2];
+    for (int player = 0; player < 2; player++)
+        for (int slot = 0; slot < REPLAY_SLOTS; slot++)
+            players[player].push_back(recorded.slot_present[player][slot] ? recorded.slot_bytes[player][slot] : "");
+    slot_folders slots(players);
+    duel_slots_shared = false;
+    online_replay replay;
+    replay.replayer = &replayer;
+    replay.recorded = &recorded;
+    replaying = &replay;
+    duel_fight_end_check = replayed_fight_end;
+    const std::function<void()> observe = replayer.after_poll;
+    replayer.after_poll = [&] {
+        if (observe)
+            observe();
+        if (!duel_fight_running)
+            slots.at_poll();
+    };
+    if (recorded.ending == replay_online_end::IN_CALL) {
+        replayer.online_end_at = recorded.at;
+        replayer.online_end = [&recorded] { throw net_game_over{recorded.line}; };
+    }
+    online_outcome out;
+    auto tidy = [&] {
+        duel_fight_running = false;
+        duel_slots_shared = true;
+        lineup_screen = LINEUP_NONE;
+        duel_fight_end_check = nullptr;
+        replaying = nullptr;
+        replayer.after_poll = observe;
+        replayer.online_end = nullptr;
+        out.fight_ends = replay.fight_ends;
+    };
+    try {
+        while (run_duel_path()) {
+        }
+        out.line = ENDED_ON_LEVELS;
+    } catch (const net_game_over &over) {
+        out.line = over.line;
+    } catch (const game_left &) {
+        tidy();
+        throw;
+    }
+    tidy();
+    return out;
+}
+
+online_outcome replay_online_duel(replaying_backend &replayer, const replay_online &recorded)
+{
+    const online_outcome out = replay_online_duels(replayer, recorded);
+    show_line(out.line);
+    return out;
+}
+
+namespace {
+
+// The online duel's start: the line when it cannot be, the connection, the
+// waiting screen and the handshake. A link ready for the game, or null when
+// it did not come to one (its line was shown, or the player went back).
+std::unique_ptr<net_link> ready_link(const online_setup &setup)
 {
     if (!setup.problem.empty()) {
         show_line(setup.problem);
-        return;
+        return nullptr;
     }
     net_hello mine;
     mine.game_version = setup.game_version;
@@ -279,7 +419,7 @@ void run_online_duel(const online_setup &setup, platform_backend &devices)
                                                    : net_link::join(setup.host, setup.port, mine, problem);
     if (!link) {
         show_line(problem);
-        return;
+        return nullptr;
     }
     std::vector<std::string> lines;
     if (setup.hosting) {
@@ -305,16 +445,40 @@ void run_online_duel(const online_setup &setup, platform_backend &devices)
         sys_poll_joystick();
         if (button_held(BUTTON_X)) {
             wait_buttons(0, 0);
-            return;
+            return nullptr;
         }
         link->service(5);
         if (link->phase() == link_phase::ENDED) {
             show_line(link->ended_why());
-            return;
+            return nullptr;
         }
     }
+    return link;
+}
+
+} // namespace
+
+void run_online_duel(const online_setup &setup, platform_backend &devices)
+{
+    platform_backend &game = platform();
+    platform_select(&devices);
+    std::unique_ptr<net_link> link;
+    try {
+        link = ready_link(setup);
+    } catch (const game_left &) {
+        // The window closed (or a signal came) before the game: the run is
+        // left at the game's next call, where its recording says it was.
+        platform_select(&game);
+        sys_rest(0);
+        throw;
+    }
+    platform_select(&game);
+    if (!link)
+        return;
     online_options options;
     options.input_delay = setup.input_delay;
+    options.recorder = setup.recorder;
+    options.route = setup.route;
     const online_outcome out = play_online_duels(*link, devices, options);
     if (!link->dropped_line().empty())
         sys_warn(link->dropped_line());

@@ -12,6 +12,7 @@
 #include "net/link.h"
 #include "net/session.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,12 @@ struct online_options {
     std::function<uint16_t()> local_source;    // this side's input word at each frame; null: the person
     bool pace = true;                          // keep the frame counts together in real time
     bool markers = true;                       // show the "waiting for the other player" marker
+    // A recorded run: the recorder the game calls, and the back end below it
+    // whose calls go on to the rollback back end while the online duel lasts.
+    // The recording holds the game as it stands after every rollback, and
+    // the online duel's entry as it ended.
+    recording_backend *recorder = nullptr;
+    forwarding_backend *route = nullptr;
 };
 
 // How it ended.
@@ -46,11 +53,23 @@ struct online_setup {
     int input_delay = 0;         // frames of input delay in a fight
     std::string problem;         // said instead of playing when not empty
     std::string game_version;    // "1.0.0", compared with the other side's
+    recording_backend *recorder = nullptr;   // as in online_options
+    forwarding_backend *route = nullptr;
 };
 
 // The whole online duel of the program, from the waiting screen to the line
-// that ends it; returns to the caller for the main menu.
+// that ends it; returns to the caller for the main menu. The waiting screen
+// and whatever goes wrong before the game talk to `devices` directly: a
+// recording of the run holds none of it.
 void run_online_duel(const online_setup &setup, platform_backend &devices);
+
+// The online duel of a recording played back on `replayer`: the same
+// line-up, fights and end, both players' inputs from the recording, each
+// player's slot files as both machines had them. Its outcome's fight_ends
+// are the replay's own, to be compared with the recording's.
+online_outcome replay_online_duels(replaying_backend &replayer, const replay_online &recorded);
+// The same with the line it ended with on the screen, as the program shows it.
+online_outcome replay_online_duel(replaying_backend &replayer, const replay_online &recorded);
 
 // This machine's IPv4 addresses but the loopback ones, e.g. "192.168.1.20".
 std::vector<std::string> own_ipv4_addresses();

@@ -11,8 +11,7 @@
 
 namespace {
 
-// Points kept: far more than the window, so that a rollback finds its frame.
-constexpr uint32_t RING_SIZE = 32;
+constexpr uint32_t RING_SIZE = ROLLBACK_KEPT_FRAMES;
 // The control bits of an input word, and the weapon keys' bits after them.
 constexpr unsigned CONTROL_BITS = (1u << REPLAY_KEY_BIT_FIRST) - 1;
 constexpr unsigned LASER_1_BIT = 1u << REPLAY_KEY_BIT_FIRST;
@@ -213,6 +212,8 @@ void net_session::keep(uint32_t frame)
     h.add(net.state_digest());
     p.digest = h.value();
     p.remote_used = remote_guess(frame);
+    if (keep_above)
+        keep_above(frame % RING_SIZE);
 }
 
 bool net_session::first_wrong_guess(uint32_t before, uint32_t &wrong)
@@ -234,6 +235,8 @@ void net_session::roll_back(uint32_t to, uint32_t until)
     point &p = ring[to % RING_SIZE];
     restore_fight_state(p.game);
     net.restore(p.backend);
+    if (restore_above)
+        restore_above(to % RING_SIZE);
     net.begin_silence();
     p.remote_used = remote_guess(to);
     rerunning = true;

@@ -40,6 +40,8 @@
 
 // Frames a fight may run ahead of the other side's last input.
 constexpr uint32_t PREDICTION_WINDOW = 8;
+// A fight's frames kept to be put back to: far more than the window, so that a rollback finds its frame.
+constexpr uint32_t ROLLBACK_KEPT_FRAMES = 32;
 // Confirmed frames between two digests exchanged.
 constexpr uint32_t DIGEST_INTERVAL = 16;
 
@@ -76,6 +78,10 @@ public:
     std::function<void()> waiting_over;
     // Called at every poll outside a fight, before the game goes on from it.
     std::function<void()> at_lockstep_poll;
+    // Called as a fight's frame is kept, and as the game is put back to one,
+    // with the frame's place among the kept ones (below ROLLBACK_KEPT_FRAMES):
+    // what stands above the game (a recording) goes back with it.
+    std::function<void(uint32_t place)> keep_above, restore_above;
     // Keeps the two machines' frame counts together: the one ahead waits a
     // little longer before a fight's frame (off for headless runs).
     bool pace = true;

@@ -81,39 +81,47 @@ public:
 // calls they change.
 class forwarding_backend : public platform_backend {
 public:
-    explicit forwarding_backend(platform_backend &wrapped) : inner(wrapped) {}
+    explicit forwarding_backend(platform_backend &wrapped) : to(&wrapped) {}
 
-    bool start_library() override { return inner.start_library(); }
-    void install_keyboard() override { inner.install_keyboard(); }
-    void install_joystick() override { inner.install_joystick(); }
-    void install_timer() override { inner.install_timer(); }
-    bool open_screen() override { return inner.open_screen(); }
-    void install_sound() override { inner.install_sound(); }
-    void stop_library() override { inner.stop_library(); }
-    void run_launcher() override { inner.run_launcher(); }
-    void rest(int ms) override { inner.rest(ms); }
-    void install_int(void (*callback)(), int ms) override { inner.install_int(callback, ms); }
-    void remove_int(void (*callback)()) override { inner.remove_int(callback); }
-    void poll_joystick() override { inner.poll_joystick(); }
-    bool key_down(int scancode) override { return inner.key_down(scancode); }
-    void frame_presented() override { inner.frame_presented(); }
-    void set_palette(const RGB *palette) override { inner.set_palette(palette); }
-    void fade_in(const RGB *palette, int speed) override { inner.fade_in(palette, speed); }
-    void fade_out(int speed) override { inner.fade_out(speed); }
-    void set_volume(int digital, int midi) override { inner.set_volume(digital, midi); }
+    // From here on every call not overridden goes to `wrapped` (a recorded
+    // online game passes the recorder's calls to its rollback back end).
+    void pass_to(platform_backend &wrapped) { to = &wrapped; }
+    platform_backend &passing_to() const { return *to; }
+
+    bool start_library() override { return to->start_library(); }
+    void install_keyboard() override { to->install_keyboard(); }
+    void install_joystick() override { to->install_joystick(); }
+    void install_timer() override { to->install_timer(); }
+    bool open_screen() override { return to->open_screen(); }
+    void install_sound() override { to->install_sound(); }
+    void stop_library() override { to->stop_library(); }
+    void run_launcher() override { to->run_launcher(); }
+    void rest(int ms) override { to->rest(ms); }
+    void install_int(void (*callback)(), int ms) override { to->install_int(callback, ms); }
+    void remove_int(void (*callback)()) override { to->remove_int(callback); }
+    void poll_joystick() override { to->poll_joystick(); }
+    bool key_down(int scancode) override { return to->key_down(scancode); }
+    void frame_presented() override { to->frame_presented(); }
+    void set_palette(const RGB *palette) override { to->set_palette(palette); }
+    void fade_in(const RGB *palette, int speed) override { to->fade_in(palette, speed); }
+    void fade_out(int speed) override { to->fade_out(speed); }
+    void set_volume(int digital, int midi) override { to->set_volume(digital, midi); }
     void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override
     {
-        inner.play_sample(sample, volume, pan, frequency, loop);
+        to->play_sample(sample, volume, pan, frequency, loop);
     }
-    void stop_sample(SAMPLE *sample) override { inner.stop_sample(sample); }
-    void play_midi(MIDI *music, bool loop) override { inner.play_midi(music, loop); }
-    void stop_midi() override { inner.stop_midi(); }
-    void seed_random() override { inner.seed_random(); }
-    void set_window_icon(BITMAP *ship, const RGB *palette) override { inner.set_window_icon(ship, palette); }
-    std::string data_path(const char *name) override { return inner.data_path(name); }
+    void stop_sample(SAMPLE *sample) override { to->stop_sample(sample); }
+    void play_midi(MIDI *music, bool loop) override { to->play_midi(music, loop); }
+    void stop_midi() override { to->stop_midi(); }
+    void seed_random() override { to->seed_random(); }
+    void set_window_icon(BITMAP *ship, const RGB *palette) override { to->set_window_icon(ship, palette); }
+    std::string data_path(const char *name) override { return to->data_path(name); }
 
 protected:
-    platform_backend &inner;   // the back end every call not overridden goes to
+    platform_backend &inner() const { return *to; }
+
+private:
+    platform_backend *to;   // the back end every call not overridden goes to
 };
 
 // Chooses the back end for the rest of the run; the program's entry picks the

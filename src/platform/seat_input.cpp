@@ -67,7 +67,7 @@ void write_controls_to_joystick(unsigned controls, JOYSTICK_INFO &info)
 
 bool seat_backend::start_library()
 {
-    const bool started = inner.start_library();
+    const bool started = inner().start_library();
     if (started)
         source.run_starts();
     return started;
@@ -75,7 +75,7 @@ bool seat_backend::start_library()
 
 void seat_backend::poll_joystick()
 {
-    inner.poll_joystick();
+    inner().poll_joystick();
     last = source.poll();
     const unsigned person = controls_of_joystick(joy[0]);
     unsigned shown = (person & ~last.owned) | last.held;
@@ -92,7 +92,7 @@ bool seat_backend::key_down(int scancode)
             continue;
         if (has(last.held, key.control))
             return true;
-        return !has(last.owned, key.control) && inner.key_down(scancode);
+        return !has(last.owned, key.control) && inner().key_down(scancode);
     }
-    return inner.key_down(scancode);
+    return inner().key_down(scancode);
 }

@@ -169,8 +169,69 @@ void recording_backend::call_begins(bool second)
     std::lock_guard<std::mutex> lock(ticks_mutex);
     published.store(pack(position));
     record.seconds.push_back(replay_second{position, digest_now()});
+    if (!held)
+        release_stream();
+}
+
+void recording_backend::hold_stream() { held = true; }
+
+void recording_backend::release_stream()
+{
+    held = false;
+    for (; seconds_streamed < record.seconds.size(); seconds_streamed++)
+        if (stream)
+            stream(writer.second(record, seconds_streamed));
+}
+
+recording_point recording_backend::point() const
+{
+    recording_point p;
+    p.position = position;
+    p.frames = frame_count;
+    p.frames_in_second = frames_in_second;
+    p.polls_in_second = polls_in_second;
+    p.seconds_taken = seconds_taken;
+    p.seeds = record.seeds.size();
+    p.ticks = record.ticks.size();
+    p.seconds = record.seconds.size();
+    p.runs = record.inputs.size();
+    p.polls_of_last_run = record.inputs.empty() ? 0 : record.inputs.back().polls;
+    p.weapon_keys = weapon_keys;
+    return p;
+}
+
+void recording_backend::go_back(const recording_point &p)
+{
+    // Only what is not streamed yet can be taken back.
+    if (p.seconds < seconds_streamed)
+        return;
+    std::lock_guard<std::mutex> lock(ticks_mutex);
+    position = p.position;
+    published.store(pack(position));
+    frame_count = p.frames;
+    frames_in_second = p.frames_in_second;
+    polls_in_second = p.polls_in_second;
+    seconds_taken = p.seconds_taken;
+    record.seeds.resize(p.seeds);
+    record.ticks.resize(p.ticks);
+    record.seconds.resize(p.seconds);
+    record.inputs.resize(p.runs);
+    if (p.runs > 0)
+        record.inputs.back().polls = p.polls_of_last_run;
+    weapon_keys = p.weapon_keys;
+}
+
+void recording_backend::online_played()
+{
+    // An online duel that ended inside a poll left it without input: it
+    // counts as a poll of none, which the replay passes over there too.
+    if (record.online.ending == replay_online_end::IN_CALL && record.online.at.call == 0) {
+        record.add_poll(0);
+        poll_done();
+    }
+    release_stream();
     if (stream)
-        stream(writer.second(record, record.seconds.size() - 1));
+        stream(writer.online(record));
 }
 
 void recording_backend::write_header()
@@ -217,6 +278,7 @@ void recording_backend::finish(const run_summary &summary)
         record.ticks.pop_back();
     record.digest = summary.digest;
     record.frames = static_cast<uint64_t>(frame_count);
+    release_stream();
     record.result = summary.result_line();
     if (summary.flew)
         record.played |= REPLAY_PLAYED_CAMPAIGN;
@@ -322,6 +384,12 @@ void replaying_backend::call_begins(bool second)
     }
     if ((rec.ending == replay_ending::LEFT || rec.ending == replay_ending::CUT) && position == rec.end)
         leave_at_end();
+    if (online_end && position == online_end_at) {
+        run_due_ticks();
+        if (position.call == 0)
+            pass_over_poll();
+        online_end();
+    }
     if (stop_asked && stop_asked()) {
         interrupted = true;
         throw game_left{};
@@ -366,22 +434,37 @@ void replaying_backend::leave_at_end()
     throw game_left{};
 }
 
+bool replaying_backend::next_input(unsigned &input)
+{
+    while (next_run < rec.inputs.size() && used_of_run == rec.inputs[next_run].polls) {
+        next_run++;
+        used_of_run = 0;
+    }
+    if (next_run == rec.inputs.size())
+        return false;
+    input = rec.inputs[next_run].input;
+    used_of_run++;
+    poll_done();
+    return true;
+}
+
+void replaying_backend::pass_over_poll()
+{
+    unsigned input;
+    if (!next_input(input))
+        overran = true;
+}
+
 void replaying_backend::poll_joystick()
 {
     game_call(
         [&] {
             inner.poll_joystick();
-            while (next_run < rec.inputs.size() && used_of_run == rec.inputs[next_run].polls) {
-                next_run++;
-                used_of_run = 0;
-            }
-            if (next_run == rec.inputs.size()) {
+            unsigned input = 0;
+            if (!next_input(input)) {
                 overran = true;
                 throw game_left{};
             }
-            unsigned input = rec.inputs[next_run].input;
-            used_of_run++;
-            poll_done();
             pad_state_from_controls(input).write_to(joy[0]);
             weapon_keys = input;
             if (after_poll)

@@ -56,6 +56,8 @@ public:
     const replay_position &where() const { return position; }
     // Seconds of play taken so far.
     size_t seconds() const { return seconds_taken; }
+    // A call of the game is under way (or was left by something thrown through it).
+    bool in_call() const { return calling; }
 
     bool start_library() override;
     void install_keyboard() override;
@@ -93,6 +95,7 @@ protected:
             frames_in_second = polls_in_second = 0;
             seconds_taken++;
         }
+        calling = true;
         call_begins(second_due);
         try {
             call();
@@ -100,6 +103,7 @@ protected:
             call_left();
             throw;
         }
+        calling = false;
         call_ends();
     }
     // `second` when a second of play is taken at this call, before it runs.
@@ -119,6 +123,20 @@ protected:
     int polls_in_second = 0;    // polls whose input came since then
     size_t seconds_taken = 0;   // seconds of play taken
     bool shutting_down = false; // the game is stopping the library: the run is over, nothing may end it now
+    bool calling = false;       // between a call's start and its end
+};
+
+// How far a recording had come at a frame of an online fight: a rollback
+// to that frame puts the recording back there too.
+struct recording_point {
+    replay_position position;            // the call under way
+    long frames = 0;                     // frames presented
+    int frames_in_second = 0, polls_in_second = 0;
+    size_t seconds_taken = 0;            // seconds of play taken
+    size_t seeds = 0, ticks = 0, seconds = 0;   // entries of the record
+    size_t runs = 0;                     // input runs, of which the last
+    uint64_t polls_of_last_run = 0;      //   had this many polls
+    unsigned weapon_keys = 0;            // as sampled at the last poll
 };
 
 class recording_backend : public counting_backend {
@@ -136,6 +154,18 @@ public:
 
     // Streams the header, once the caller has filled it in.
     void write_header();
+
+    // While held, the seconds of play taken are kept back from the stream
+    // (an online fight may yet take them back); release streams them.
+    void hold_stream();
+    void release_stream();
+    // Where the recording stands, and back to a point it stood at before.
+    recording_point point() const;
+    void go_back(const recording_point &point);
+    // The online duel the run played, as it ended (`record.online`): streams
+    // what was held and the online duel's entry. One that ended inside a
+    // poll left it without input: it counts as a poll of none.
+    void online_played();
     // Closes the recording with what the run ended in and streams its end.
     // Energy ticks that come after this are neither run nor recorded.
     void finish(const run_summary &summary);
@@ -161,6 +191,8 @@ private:
     std::atomic<uint64_t> published{0};             // `position` packed for the timer thread
     std::atomic<bool> finished{false};              // the recording is closed
     bool ticks_stopped = false;                     // the run is over: the timer runs no more ticks
+    bool held = false;                              // seconds of play are kept back from the stream
+    size_t seconds_streamed = 0;                    // seconds of play out in the stream
     std::mutex ticks_mutex;                         // guards record.ticks and ticks_stopped; held through a tick and a second
     replay_writer writer;                           // what of the recording is streamed already
 };
@@ -185,6 +217,11 @@ public:
     // Asked at every call while the game runs: true ends the replay there, as
     // if the window had been closed (a signal came to a headless replay).
     std::function<bool()> stop_asked;
+    // Called at the start of the call at `online_end_at`, once the energy
+    // ticks of that call ran: where the recorded online duel ended inside a
+    // call, this ends the replayed one (it throws).
+    std::function<void()> online_end;
+    replay_position online_end_at;
 
     void poll_joystick() override;
     bool key_down(int scancode) override;
@@ -202,6 +239,10 @@ private:
     void call_left() override;
     void compare_second();
     void run_due_ticks();
+    // The next poll's input from the recording; false when it has none left.
+    bool next_input(unsigned &input);
+    // The poll an online duel ended inside: its input (none) is passed over.
+    void pass_over_poll();
     [[noreturn]] void leave_at_end();
 
     const replay_record &rec;

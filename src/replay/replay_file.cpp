@@ -76,6 +76,7 @@ constexpr char TAG_SEED = 's';
 constexpr char TAG_TICK = 't';
 constexpr char TAG_SECOND = 'c';
 constexpr char TAG_END = 'e';
+constexpr char TAG_ONLINE = 'o';
 
 } // namespace
 
@@ -162,6 +163,32 @@ std::string replay_writer::end(const replay_record &r)
     put_bytes(out, result.size(), 1);
     out += result;
     put_bytes(out, r.digest, 8);
+    return out;
+}
+
+std::string replay_writer::online(const replay_record &r)
+{
+    const replay_online &o = r.online;
+    std::string out(1, TAG_ONLINE);
+    put_bytes(out, o.hosting ? 1 : 0, 1);
+    for (int player = 0; player < 2; player++)
+        for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
+            const std::string bytes = o.slot_bytes[player][slot].substr(0, REPLAY_SLOT_BYTES);
+            put_bytes(out, o.slot_present[player][slot] ? bytes.size() + 1 : 0, 1);
+            if (o.slot_present[player][slot])
+                out += bytes;
+        }
+    put_number(out, o.fight_ends.size());
+    for (uint64_t digest : o.fight_ends)
+        put_bytes(out, digest, 8);
+    put_bytes(out, static_cast<uint8_t>(o.ending), 1);
+    if (o.ending == replay_online_end::IN_CALL || o.ending == replay_online_end::AFTER_CALL) {
+        put_number(out, o.at.poll);
+        put_number(out, o.at.call);
+    }
+    const std::string line = o.line.substr(0, REPLAY_ONLINE_LINE_MAX);
+    put_number(out, line.size());
+    out += line;
     return out;
 }
 
@@ -316,6 +343,60 @@ struct entries_kept {
     uint64_t polls_of_last_run = 0;
 };
 
+// The online duel's entry: 1 when read, 0 when the file stops inside it, -1 when it is none.
+int read_online(reader &in, replay_online &o)
+{
+    if (o.played)
+        return in.fail("two online duels in one run"), -1;
+    uint64_t value;
+    if (!in.fixed(value, 1))
+        return 0;
+    if (value > 1)
+        return in.fail("an online duel neither hosted nor joined (" + decimal(value) + ")"), -1;
+    o.hosting = value == 1;
+    for (int player = 0; player < 2; player++)
+        for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
+            if (!in.fixed(value, 1))
+                return 0;
+            if (value > REPLAY_SLOT_BYTES + 1)
+                return in.fail("an impossible length of an online player's slot (" + decimal(value) + ")"), -1;
+            o.slot_present[player][slot] = value > 0;
+            if (value > 0 && !in.text(o.slot_bytes[player][slot], value - 1))
+                return 0;
+        }
+    uint64_t fights;
+    if (!in.number(fights))
+        return 0;
+    if (fights > REPLAY_MAX_SECONDS)
+        return in.fail("more fights than a day of play holds (" + decimal(fights) + ")"), -1;
+    for (uint64_t i = 0; i < fights; i++) {
+        if (!in.fixed(value, 8))
+            return 0;
+        o.fight_ends.push_back(value);
+    }
+    if (!in.fixed(value, 1))
+        return 0;
+    if (value > static_cast<uint64_t>(replay_online_end::LEFT))
+        return in.fail("an online duel that ended in no way there is (" + decimal(value) + ")"), -1;
+    o.ending = static_cast<replay_online_end>(value);
+    if (o.ending == replay_online_end::IN_CALL || o.ending == replay_online_end::AFTER_CALL) {
+        if (!in.number(o.at.poll) || !in.number(o.at.call))
+            return 0;
+        if (o.at.poll > REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS)
+            return in.fail("an online duel that ended after more polls than a day of play holds (" +
+                           decimal(o.at.poll) + ")"), -1;
+    }
+    uint64_t length;
+    if (!in.number(length))
+        return 0;
+    if (length > REPLAY_ONLINE_LINE_MAX)
+        return in.fail("an impossible length of the online duel's line (" + decimal(length) + " bytes)"), -1;
+    if (!in.text(o.line, length))
+        return 0;
+    o.played = true;
+    return 1;
+}
+
 bool read_entries(reader &in, replay_record &r)
 {
     uint64_t polls = 0;            // polls read so far
@@ -379,6 +460,12 @@ bool read_entries(reader &in, replay_record &r)
             r.seconds.push_back(second);
             polls_at_second = polls;
             kept = {r.seeds.size(), r.ticks.size(), r.inputs.size(), r.inputs.empty() ? 0 : r.inputs.back().polls};
+        } else if (tag == TAG_ONLINE) {
+            const int read = read_online(in, r.online);
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
         } else if (tag == TAG_END) {
             if (!in.fixed(value, 1))
                 break;
@@ -422,6 +509,8 @@ bool read_entries(reader &in, replay_record &r)
     r.inputs.resize(kept.runs);
     if (kept.runs > 0)
         r.inputs.back().polls = kept.polls_of_last_run;
+    if (!r.online.played)
+        r.online = replay_online{};
     r.ending = replay_ending::CUT;
     r.frames = 0;
     r.played = 0;
@@ -441,6 +530,8 @@ std::string encode_replay(const replay_record &r)
     std::string out = writer.header(r);
     for (size_t i = 0; i < r.seconds.size(); i++)
         out += writer.second(r, i);
+    if (r.online.played)
+        out += writer.online(r);
     if (r.ending != replay_ending::CUT)
         out += writer.end(r);
     return out;

@@ -27,6 +27,15 @@
 //           2 duel); the duel's second player (0 a person, 1 to 3 the
 //           computer at leicht, mittel, schwer); the result line (length byte, at most 100 characters);
 //           the digest of the state it ended in (8 bytes). Nothing follows it.
+//       'o' an online duel played over the network (once, written as it ended):
+//           1 when this machine hosted, 0 when it joined; each player's slot
+//           files (the first player's five, then the second's: a length byte
+//           0 for none, else 1 + the length of the first bytes that follow,
+//           at most 18); the fights (a count, then each fight's end state's
+//           digest, 8 bytes); how it ended: 0 on "LEVELS", 1 inside the call
+//           at a place, 2 after the call at a place (the fight's end check), 3
+//           the run was left; for 1 and 2 the place's poll and call; the line
+//           it ended with (a count, at most 255 characters).
 //   A second of play is due after 60 frames or 200 polls since the one
 //   before, and taken at the start of the game's next call. The input runs
 //   written before it are those of the polls made before that call, so its
@@ -107,6 +116,28 @@ struct replay_second {
     uint64_t digest = 0;   // of the state there (summarise_run)
 };
 
+// How an online duel ended, as the recording keeps it.
+enum class replay_online_end : uint8_t {
+    LEVELS = 0,      // X on "LEVELS": the game went on from there by itself
+    IN_CALL = 1,     // during the game's call at `at` (the other side left, went silent, differed)
+    AFTER_CALL = 2,  // after the call at `at`, where a fight's end was checked
+    LEFT = 3,        // the run was left (its end says where)
+};
+// The most characters of the line an online duel ended with that a recording keeps.
+constexpr int REPLAY_ONLINE_LINE_MAX = 255;
+
+// An online duel the run played: whose it was and how it went.
+struct replay_online {
+    bool played = false;                          // the run played one (the 'o' entry is there)
+    bool hosting = false;                         // this machine hosted it (its player was the first)
+    bool slot_present[2][REPLAY_SLOTS] = {};      // each player's slot files: [0] the host's, [1] the join's
+    std::string slot_bytes[2][REPLAY_SLOTS];      // their first bytes (at most REPLAY_SLOT_BYTES)
+    std::vector<uint64_t> fight_ends;             // the state's digest at the end of each fight
+    replay_online_end ending = replay_online_end::LEVELS;
+    replay_position at;                           // where it ended (IN_CALL, AFTER_CALL)
+    std::string line;                             // the line it ended with
+};
+
 enum class replay_ending : uint8_t {
     FINISHED = 0,   // the game ended by itself ("Ende")
     LEFT = 1,       // the window was closed or a signal came: the run was left at that call
@@ -131,6 +162,7 @@ struct replay_record {
     uint8_t opponent = 0;                       // the duel's second player: 0 a person, 1..3 the computer's level (0 when CUT)
     std::string result;                         // the run's summary line, without its digest
     uint64_t digest = 0;                        // of the state the run ended in (CUT: its last second's)
+    replay_online online;                       // the online duel it played, if any
 
     // Polls the run made in all.
     uint64_t total_polls() const;
@@ -148,6 +180,8 @@ public:
     std::string second(const replay_record &record, size_t index);
     // Everything not yet written, and the end.
     std::string end(const replay_record &record);
+    // The online duel's entry (it needs nothing written before it).
+    std::string online(const replay_record &record);
 
 private:
     // The seeds not yet written, the ticks before `before` and the input of the first `polls` polls.

@@ -292,7 +292,8 @@ private:
 
 } // namespace
 
-int record_run(const std::string &file, uint32_t start_seed, platform_backend *under, std::function<uint8_t()> second_player)
+int record_run(const std::string &file, uint32_t start_seed, platform_backend *under, std::function<uint8_t()> second_player,
+               std::function<void(recording_backend &, forwarding_backend &)> before_menu)
 {
     // The file is named from where the program was started, before an
     // installed game moves into its per-user folder; its temporary file is
@@ -312,7 +313,8 @@ int record_run(const std::string &file, uint32_t start_seed, platform_backend *u
     if (!desktop_choose_folders())
         return 1;
 
-    recording_backend recorder(under ? *under : *desktop_backend(), start_seed);
+    forwarding_backend route(under ? *under : *desktop_backend());
+    recording_backend recorder(route, start_seed);
     recorder.record.game_version = VELTRANO_GAME_VERSION;
     file_digest(desktop_data_path("veltrano.dat"), recorder.record.datafile_digest);
     take_slot_files(recorder.record);
@@ -344,7 +346,7 @@ int record_run(const std::string &file, uint32_t start_seed, platform_backend *u
         out.keep();
     };
     platform_select(&recorder);
-    int status = veltrano_main();
+    int status = before_menu ? veltrano_main([&] { before_menu(recorder, route); }) : veltrano_main();
     platform_select(nullptr);
     if (status != 0)
         return status;   // start-up failed and said why: there is no run to keep
@@ -437,8 +439,12 @@ int replay_run(const replay_request &request)
     replayer.before_stop = finish;
     platform_select(&replayer);
     int status;
+    // The fights of the recording's online duel as the replay ended them.
+    std::vector<uint64_t> fight_ends;
+    const bool online = record.online.played && request.online_duel;
     try {
-        status = veltrano_main();
+        status = online ? veltrano_main([&] { fight_ends = request.online_duel(replayer, record.online); })
+                        : veltrano_main();
     } catch (const headless_stalled &stall) {
         platform_select(nullptr);
         std::fprintf(stderr, "veltrano: %s: the replay stalled: %s\n", file.c_str(), stall.what());
@@ -461,7 +467,9 @@ int replay_run(const replay_request &request)
         wrong = replayer.seconds() + 1;
     const bool cut = record.ending == replay_ending::CUT;
     const bool reached = !stopped && !wrong && replayer.reached_end();
-    const bool matched = reached && (cut || summary.digest == record.digest);
+    // An online duel's fights end in the states both machines agreed on.
+    const bool fights_match = !online || fight_ends == record.online.fight_ends;
+    const bool matched = reached && fights_match && (cut || summary.digest == record.digest);
     const bool checked = request.check.empty() || summary.digest == wanted;
     const char *verdict = stopped    ? "left before the end of the recording"
                           : !matched ? "differs from the recording"
@@ -486,9 +494,15 @@ int replay_run(const replay_request &request)
                      file.c_str(), static_cast<unsigned long long>(replayer.where().poll),
                      static_cast<unsigned long long>(record.end.poll));
         result = 1;
-    } else if (!stopped && !matched) {
+    } else if (!stopped && !cut && summary.digest != record.digest) {
         std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, the recording in %s\n", file.c_str(),
                      digest_text(summary.digest).c_str(), digest_text(record.digest).c_str());
+        result = 1;
+    }
+    if (reached && !fights_match) {
+        std::fprintf(stderr, "veltrano: %s: the online duel's fights end in other states than recorded (%zu "
+                     "fights replayed, %zu recorded)\n", file.c_str(), fight_ends.size(),
+                     record.online.fight_ends.size());
         result = 1;
     }
     if (!checked) {
@@ -540,6 +554,13 @@ int replay_info(const std::string &file)
     std::printf("seed:    %lu\n", static_cast<unsigned long>(record.start_seed));
     std::printf("slots:   %s\n", slots.empty() ? "none" : slots.c_str());
     std::printf("ended:   %s\n", ending);
+    if (record.online.played) {
+        const replay_online &o = record.online;
+        std::printf("online:  %s, %zu fights, ended: %s\n", o.hosting ? "hosted" : "joined", o.fight_ends.size(),
+                    o.ending == replay_online_end::LEFT ? "the run was left" : o.line.c_str());
+        for (size_t i = 0; i < o.fight_ends.size(); i++)
+            std::printf("fight %zu: %s\n", i + 1, digest_text(o.fight_ends[i]).c_str());
+    }
     if (cut)
         std::printf("result:  not recorded; digest at second %zu %s\n", record.seconds.size(),
                     digest_text(record.digest).c_str());

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct replay_record;
+struct replay_online;
 class platform_backend;
+class forwarding_backend;
+class recording_backend;
+class replaying_backend;
 
 // Puts the first bytes of each slot file of the current folder into the
 // recording, as the game will read them.
@@ -23,9 +28,13 @@ bool file_digest(const std::string &path, uint64_t &digest);
 // line. Returns the exit status. `start_seed` is the run's seed, the one the
 // game's dice start from. The recorder wraps `under` (the desktop's back end
 // when null); `second_player`, asked as the run ends, gives the recording's
-// byte for who played the duel's second player.
+// byte for who played the duel's second player. `before_menu`, when given,
+// runs after the title in place of the main menu (the online duel), with
+// the recorder and the back end below it, whose calls it may pass on to
+// another back end for a while.
 int record_run(const std::string &file, uint32_t start_seed, platform_backend *under = nullptr,
-               std::function<uint8_t()> second_player = nullptr);
+               std::function<uint8_t()> second_player = nullptr,
+               std::function<void(recording_backend &, forwarding_backend &)> before_menu = nullptr);
 
 // What a replay is asked for.
 struct replay_request {
@@ -33,6 +42,9 @@ struct replay_request {
     bool fast = false;   // headless, as fast as it goes (else in the window at the normal pace)
     std::string check;   // the digest the replay must end in ("" for none)
     bool force = false;  // play a recording of another game version or datafile all the same
+    // Plays a recording's online duel back after the title, in place of the
+    // main menu; returns the digest of each fight's end state.
+    std::function<std::vector<uint64_t>(replaying_backend &, const replay_online &)> online_duel;
 };
 
 // Plays a recording back. Prints the summary line and whether it matched the

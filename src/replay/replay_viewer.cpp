@@ -83,14 +83,14 @@ viewing_backend::viewing_backend(platform_backend &wrapped, viewer_device &devic
 
 void viewing_backend::rest(int ms)
 {
-    inner.rest(ms);
+    inner().rest(ms);
     viewer.rested(ms);
     look();
 }
 
 void viewing_backend::frame_presented()
 {
-    inner.frame_presented();
+    inner().frame_presented();
     frames++;
     viewer.frame_shown();
     look();
@@ -98,14 +98,14 @@ void viewing_backend::frame_presented()
 
 void viewing_backend::fade_in(const RGB *palette, int speed)
 {
-    inner.fade_in(palette, speed);
+    inner().fade_in(palette, speed);
     viewer.frame_shown();
     look();
 }
 
 void viewing_backend::fade_out(int speed)
 {
-    inner.fade_out(speed);
+    inner().fade_out(speed);
     viewer.frame_shown();
     look();
 }

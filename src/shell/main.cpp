@@ -25,6 +25,9 @@ int main(int argc, char **argv)
         request.fast = desktop_options.fast;
         request.check = desktop_options.check;
         request.force = desktop_options.force;
+        request.online_duel = [](replaying_backend &replayer, const replay_online &recorded) {
+            return replay_online_duel(replayer, recorded).fight_ends;
+        };
         return replay_run(request);
     }
     // The run's seed: where a recording's dice start, and the computer's own dice.
@@ -32,24 +35,34 @@ int main(int argc, char **argv)
     // The duel's second player: the person, or the computer when --opponent or [duel] ask for it.
     computer_opponent computer(SECOND_SEAT, desktop_opponent_level, run_seed);
     seat_backend seats(*desktop_backend(), computer);
-    if (!desktop_options.record.empty())
+    const bool online = desktop_options.host || !desktop_options.join.empty() || desktop_options.join_saved;
+    // After the title, the online duel instead of the main menu (the settings are read by then).
+    auto online_duel = [](recording_backend *recorder, forwarding_backend *route) {
+        const online_request request = desktop_online_request();
+        online_setup setup;
+        setup.hosting = request.hosting;
+        setup.host = request.host;
+        setup.port = request.port;
+        setup.input_delay = request.input_delay;
+        setup.problem = request.problem;
+        setup.game_version = version_line().substr(std::string("veltrano ").size());
+        setup.recorder = recorder;
+        setup.route = route;
+        run_online_duel(setup, *desktop_backend());
+    };
+    if (!desktop_options.record.empty()) {
+        std::function<void(recording_backend &, forwarding_backend &)> recorded_online;
+        if (online)
+            recorded_online = [&online_duel](recording_backend &recorder, forwarding_backend &route) {
+                online_duel(&recorder, &route);
+            };
         return record_run(desktop_options.record, run_seed, &seats,
-                          [&computer] { return static_cast<uint8_t>(computer.level()); });
+                          [&computer] { return static_cast<uint8_t>(computer.level()); }, recorded_online);
+    }
     if (!desktop_choose_folders())
         return 1;
     platform_select(&seats);
-    if (desktop_options.host || !desktop_options.join.empty() || desktop_options.join_saved)
-        // After the title, the online duel instead of the main menu (the settings are read by then).
-        return veltrano_main([] {
-            const online_request request = desktop_online_request();
-            online_setup setup;
-            setup.hosting = request.hosting;
-            setup.host = request.host;
-            setup.port = request.port;
-            setup.input_delay = request.input_delay;
-            setup.problem = request.problem;
-            setup.game_version = version_line().substr(std::string("veltrano ").size());
-            run_online_duel(setup, *desktop_backend());
-        });
+    if (online)
+        return veltrano_main([&online_duel] { online_duel(nullptr, nullptr); });
     return veltrano_main();
 }
