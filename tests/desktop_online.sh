@@ -5,7 +5,9 @@
 # both, and the fight is on both screens. Then the joining game is killed
 # mid-fight: the host shows the "waiting for the other player" marker, then
 # its line, which goes to log.txt too, then B leads to the main menu, from
-# which "Ende" leaves with status 0.
+# which "Ende" leaves with status 0. The host recorded its run (--record):
+# the recording replays headless (--fast) to the digest the live run ended
+# with, and holds the online duel and the line it ended with.
 # Usage: desktop_online.sh <game folder>
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -37,7 +39,7 @@ start_side() { # h|j options...
     keep_side "$s"
 }
 
-start_side h --host --port "$port"
+start_side h --host --port "$port" --record online.vrp
 start_side j --join "127.0.0.1:$port"
 
 # "LEVELS": the arena's preview where the waiting screen is all menu blue.
@@ -87,4 +89,15 @@ leave_seconds=10
 wait_game
 [ "$status" = 0 ] || fail "host: 'Ende' left with $status"
 h_pid=""
+line=$(grep '^recorded online.vrp: ' "$work/out.log")
+[ -n "$line" ] || fail "host: no summary line after recording"
+fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay online.vrp --fast)
+fast_status=$?
+echo "fast: $fast"
+[ "$fast_status" = 0 ] || fail "host: --fast ended with $fast_status"
+[ "$fast" = "${line#recorded online.vrp: } matches the recording" ] || fail "host: --fast says: $fast"
+info=$(cd "$work" && ./veltrano --replay-info online.vrp)
+echo "$info"
+grep -q "^online:  hosted, 0 fights, ended: the other player has not answered for 5 seconds" <<<"$info" ||
+    fail "host: the recording does not say how the online duel ended"
 echo "PASS"

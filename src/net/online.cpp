@@ -312,8 +312,10 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
         if (recorder)
             record_online(*recorder, link, session.fight_end_digests(), ending, line);
     };
-    // Whatever ended the game, the duel's own state is left as after a fight.
+    // Whatever ended the game, the duel's own state is left as after a fight
+    // (and a wait it ended in leaves no marker on the screen).
     auto tidy = [&] {
+        marker.take_away();
         duel_fight_running = false;
         duel_slots_shared = true;
         lineup_screen = LINEUP_NONE;
@@ -456,12 +458,42 @@ std::unique_ptr<net_link> ready_link(const online_setup &setup)
     return link;
 }
 
+// A bitmap's picture, kept and put back.
+class kept_picture {
+public:
+    explicit kept_picture(BITMAP *of) : bitmap(of), copy(of ? create_bitmap(of->w, of->h) : nullptr)
+    {
+        if (copy)
+            blit(bitmap, copy, 0, 0, 0, 0, bitmap->w, bitmap->h);
+    }
+    ~kept_picture()
+    {
+        if (copy)
+            destroy_bitmap(copy);
+    }
+    kept_picture(const kept_picture &) = delete;
+    kept_picture &operator=(const kept_picture &) = delete;
+    void put_back()
+    {
+        if (copy)
+            blit(copy, bitmap, 0, 0, 0, 0, bitmap->w, bitmap->h);
+    }
+
+private:
+    BITMAP *bitmap;
+    BITMAP *copy;
+};
+
 } // namespace
 
 void run_online_duel(const online_setup &setup, platform_backend &devices)
 {
     platform_backend &game = platform();
     platform_select(&devices);
+    // What the waiting screen draws over is put back before the game goes
+    // on: the game goes on from the title as a recording, which holds none
+    // of it, has it.
+    kept_picture title_screen(screen), title_buffer(back_buffer);
     std::unique_ptr<net_link> link;
     try {
         link = ready_link(setup);
@@ -472,6 +504,8 @@ void run_online_duel(const online_setup &setup, platform_backend &devices)
         sys_rest(0);
         throw;
     }
+    title_screen.put_back();
+    title_buffer.put_back();
     platform_select(&game);
     if (!link)
         return;
