@@ -1,7 +1,7 @@
 // Writes the starting corpus of the recording reader's fuzz target: a short
 // recording that ended by itself, one that was left in a duel, with slot
-// files, seeds, energy ticks, weapon keys and seconds of play, and that one
-// cut short.
+// files, seeds, energy ticks, weapon keys and seconds of play, that one
+// cut short, and one that played an online duel.
 //   replay_seeds <folder>   (the folder is emptied first)
 
 #include "replay/replay_file.h"
@@ -45,6 +45,18 @@ int main(int argc, char **argv)
     replay_record cut = left;
     cut.ending = replay_ending::CUT;
 
+    replay_record online = left;
+    online.online.played = true;
+    online.online.hosting = true;
+    online.online.slot_present[0][0] = true;
+    online.online.slot_bytes[0][0] = std::string(18, '\x02');
+    online.online.slot_present[1][2] = true;
+    online.online.fight_ends = {0x0a0b0c0d0e0f1011ull, 0x1213141516171819ull};
+    online.online.ending = replay_online_end::IN_CALL;
+    online.online.at = {35, 0};
+    online.online.line = "the other player left the game";
+
+    std::ofstream(std::string(argv[1]) + "/online.vrp", std::ios::binary) << encode_replay(online);
     std::ofstream(std::string(argv[1]) + "/ended.vrp", std::ios::binary) << encode_replay(ended);
     std::ofstream(std::string(argv[1]) + "/left.vrp", std::ios::binary) << encode_replay(left);
     std::ofstream(std::string(argv[1]) + "/cut.vrp", std::ios::binary) << encode_replay(cut);
