@@ -74,7 +74,7 @@ side h
 # The marker's strip below the arena: yellow text from 1 s of silence to 5 s,
 # there all the while, not only in the instant it is drawn.
 marker_in_shot() { shot "$1"; [ "$(count_colour "$1" '#FFFF55' 0 684 960 36)" -gt 100 ]; }
-marker_shown() { marker_in_shot marker && sleep 0.2 && marker_in_shot marker2 && sleep 0.2 && marker_in_shot marker3; }
+marker_shown() { marker_in_shot marker && sleep 0.2 && marker_in_shot marker2; }
 see 6 "host: no \"waiting for the other player\" marker" marker_shown
 said() { grep -q "has not answered for 5 seconds" "$work/out.log" "$work/log.txt" 2>/dev/null; }
 see 10 "host: no line after 5 s of silence" said

@@ -217,3 +217,68 @@ TEST(net_game, each_sides_recording_replays_to_its_end_and_the_fights_agree)
 }
 
 } // namespace
+
+namespace {
+
+// Frames the side had presented at time t (its last sample at or before t), -1 before its first.
+int64_t frames_at(const std::vector<std::pair<int64_t, int64_t>> &samples, int64_t t)
+{
+    int64_t frames = -1;
+    for (const auto &s : samples) {
+        if (s.first > t)
+            break;
+        frames = s.second;
+    }
+    return frames;
+}
+
+// Both at the desktop's pace of 60 frames a second, 100 ms round trip: the
+// host's machine stalls for a quarter of a second in the fight, so the join
+// runs ahead. The join then slows down a little before each frame, never by
+// a whole frame, until the two frame counts agree again.
+TEST(net_game, after_a_stall_the_side_ahead_slows_down_until_the_frame_counts_agree)
+{
+    peer_plan plan;
+    plan.mode = 3;
+    plan.seed = 10;
+    plan.realtime = true;
+    plan.noise = false;
+    plan.stall_at = 60;
+    plan.stall_ms = 250;
+    plan.leave_after = 420;
+    const pair_result got = run_peer_pair(plan, {50, 4, 0, 0, 27}, 60000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished && got.join.finished);
+    const auto &host = got.host.fight_frame_times, &join = got.join.fight_frame_times;
+    ASSERT_GT(join.size(), 300u);
+    // From two seconds after the stall to the end of the fight.
+    const int64_t from = join.front().first + 3250000;
+    double off_sum = 0;
+    int64_t off_most = 0, samples = 0, long_gaps = 0, gaps = 0;
+    for (size_t i = 1; i < join.size(); i++) {
+        if (join[i].first < from)
+            continue;
+        const int64_t off = join[i].second - frames_at(host, join[i].first);
+        off_sum += static_cast<double>(std::llabs(off));
+        off_most = std::max<int64_t>(off_most, std::llabs(off));
+        samples++;
+        // Frames more than two and a half periods apart: held back by more than a frame.
+        gaps++;
+        long_gaps += join[i].first - join[i - 1].first > 5 * 16667 / 2;
+    }
+    ASSERT_GT(samples, 120);
+    const double off_mean = off_sum / static_cast<double>(samples);
+    std::printf("after the stall: the join %.2f frames off the host on average, %lld at most; %lld of %lld frames "
+                "more than two and a half periods after the one before; frames held: host %llu, join %llu\n",
+                off_mean, static_cast<long long>(off_most), static_cast<long long>(long_gaps),
+                static_cast<long long>(gaps), static_cast<unsigned long long>(got.host.holds),
+                static_cast<unsigned long long>(got.join.holds));
+    EXPECT_LT(off_mean, 1.5);
+    EXPECT_LT(long_gaps * 20, gaps);
+    // A frame held back is held by one: the devices show the last frame once more, never twice.
+    EXPECT_GT(got.join.holds, 0u);
+    EXPECT_EQ(got.host.most_shown_per_frame, got.host.holds > 0 ? 2 : 1);
+    EXPECT_EQ(got.join.most_shown_per_frame, 2);
+}
+
+} // namespace

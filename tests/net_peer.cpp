@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -39,6 +40,7 @@ public:
           random(plan.seed * 7919u + (hosting ? 1 : 2)) {}
 
     int matches_done = 0;
+    int fight_frames_played() const { return fight_frames; }
 
     std::vector<double> latency_frames, latency_ms;
     duel_player_record players[2] = {};   // the duel players as the first fight found them
@@ -55,6 +57,8 @@ public:
             fight_frames++;
             if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
                 return BTN_B | BTN_X | BTN_Y | BTN_A;
+            if (hosting && fight_frames == plan.stall_at)
+                std::this_thread::sleep_for(std::chrono::milliseconds(plan.stall_ms));
             if (hosting && plan.probe)
                 return probe_input(seat);
             return fight_input(seat);
@@ -185,7 +189,8 @@ void write_result(const std::string &path, const peer_result &r)
     out << "line " << r.line << "\n";
     out << "matches " << r.matches << "\n";
     out << "counts " << r.frames << " " << r.fight_frames << " " << r.rollbacks << " " << r.frames_rerun << " "
-        << r.waits << " " << r.digests << " " << r.deepest << " " << r.markers << " " << r.cpu_seconds << "\n";
+        << r.waits << " " << r.digests << " " << r.deepest << " " << r.markers << " " << r.cpu_seconds << " " << r.holds
+        << "\n";
     out << "dropped " << r.dropped << "\n";
     out << "players";
     for (int v : r.players)
@@ -195,6 +200,9 @@ void write_result(const std::string &path, const peer_result &r)
         out << "end " << d << "\n";
     for (size_t i = 0; i < r.latency_frames.size(); i++)
         out << "latency " << r.latency_frames[i] << " " << r.latency_ms[i] << "\n";
+    for (const auto &f : r.fight_frame_times)
+        out << "frame " << f.first << " " << f.second << "\n";
+    out << "shown " << r.most_shown_per_frame << "\n";
     out << "done\n";
     if (!r.recording.empty())
         std::ofstream(path + ".rec", std::ios::binary) << r.recording;
@@ -218,7 +226,7 @@ peer_result read_result(const std::string &path)
             words >> r.matches;
         else if (key == "counts")
             words >> r.frames >> r.fight_frames >> r.rollbacks >> r.frames_rerun >> r.waits >> r.digests >> r.deepest >>
-                r.markers >> r.cpu_seconds;
+                r.markers >> r.cpu_seconds >> r.holds;
         else if (key == "players") {
             for (int &v : r.players)
                 words >> v;
@@ -233,6 +241,12 @@ peer_result read_result(const std::string &path)
             words >> frames >> ms;
             r.latency_frames.push_back(frames);
             r.latency_ms.push_back(ms);
+        } else if (key == "shown") {
+            words >> r.most_shown_per_frame;
+        } else if (key == "frame") {
+            std::pair<int64_t, int64_t> f;
+            words >> f.first >> f.second;
+            r.fight_frame_times.push_back(f);
         } else if (key == "done")
             r.finished = true;
     }
@@ -279,12 +293,28 @@ peer_result read_result(const std::string &path)
         peer_driver driver(plan, hosting);
         online_options options;
         options.input_delay = plan.input_delay;
-        options.local_source = [&driver] { return driver.next(); };
+        // The time of each new frame of the first fight (its input is taken once).
+        const int32_t first_fight = duel_fights_started + 1;
+        int shown = 0;   // frames the devices showed since the last new frame
+        options.local_source = [&driver, &result, first_fight, &shown] {
+            const uint16_t input = driver.next();
+            if (duel_fight_running && duel_fights_started == first_fight && driver.fight_frames_played() > 1)
+                result.most_shown_per_frame = std::max(result.most_shown_per_frame, shown);
+            shown = 0;
+            if (duel_fight_running && duel_fights_started == first_fight)
+                result.fight_frame_times.emplace_back(
+                    std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count(),
+                    driver.fight_frames_played());
+            return input;
+        };
         options.pace = plan.realtime;
         int markers = 0;
         auto frame_due = std::chrono::steady_clock::now();
         const bool realtime = plan.realtime;
-        stage.platform.on_frame = [&markers, &frame_due, realtime](BITMAP *scr) {
+        stage.platform.on_frame = [&markers, &frame_due, realtime, &shown](BITMAP *scr) {
+            shown++;
             if (realtime) {
                 // A desktop's pace: no frame sooner than 1/60 s after the one before.
                 const auto now = std::chrono::steady_clock::now();
@@ -334,6 +364,7 @@ peer_result read_result(const std::string &path)
         result.rollbacks = out.counts.rollbacks;
         result.frames_rerun = out.counts.frames_rerun;
         result.waits = out.counts.waits;
+        result.holds = out.counts.holds;
         result.digests = out.counts.digests_compared;
         result.deepest = out.counts.deepest;
         result.markers = markers;

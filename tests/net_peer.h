@@ -30,6 +30,8 @@ struct peer_plan {
     std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
     int second_slot = 2;      // the slot the second player picks under "Laden" (the first picks 1)
     bool record = false;      // each side records its game as --record does (peer_result::recording)
+    int stall_at = 0;         // > 0: this many fight frames in, the host's machine stalls for stall_ms
+    int stall_ms = 0;
 };
 
 // What one side wrote at its end.
@@ -38,7 +40,7 @@ struct peer_result {
     std::string line;                 // the line the online game ended with
     std::vector<uint64_t> fight_ends; // the digest at each fight's end
     int matches = 0;                  // matches played to their end
-    uint64_t frames = 0, fight_frames = 0, rollbacks = 0, frames_rerun = 0, waits = 0, digests = 0;
+    uint64_t frames = 0, fight_frames = 0, rollbacks = 0, frames_rerun = 0, waits = 0, digests = 0, holds = 0;
     int deepest = 0;
     int markers = 0;                  // times the waiting marker was shown
     double cpu_seconds = 0;           // the process's processor time
@@ -47,6 +49,13 @@ struct peer_result {
     std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
     std::vector<double> latency_ms;       // the same in real time
     std::string recording;                // the side's recording (plan.record), its bytes
+    // At each new frame of the first fight: when its input was taken (the
+    // machine's monotonic clock, the same for both processes, in
+    // microseconds) and how many frames of the fight had been played then.
+    std::vector<std::pair<int64_t, int64_t>> fight_frame_times;
+    // The most frames the devices showed between two new frames of the
+    // first fight (the frame itself, and one held back at most).
+    int most_shown_per_frame = 0;
 };
 
 // A side's recording played back on a stage of its own, as --replay does.

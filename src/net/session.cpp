@@ -294,14 +294,16 @@ void net_session::frame_pace(uint32_t frame)
     const int64_t theirs_now = static_cast<int64_t>(link.remote_frames()) - 1 - delay +
                                static_cast<int64_t>(link.round_trip_ms()) * 60 / 2000;
     const int64_t ahead = static_cast<int64_t>(frame) - theirs_now;
-    if (ahead < 2)
+    if (ahead < 2 || (last_hold != 0 && frame < last_hold - 1 + FRAMES_BETWEEN_HOLDS))
         return;
-    // A little longer before this frame, never as much as a frame.
-    const uint32_t until = link.now() + static_cast<uint32_t>(std::min<int64_t>(ahead - 1, 4) * 2);
-    while (static_cast<int32_t>(until - link.now()) > 0) {
-        link.service(1);
-        check_link();
-    }
+    // This frame comes a frame's time later: the devices show the last one
+    // once more (a wait shorter than that would vanish in the pace of the
+    // frames, which keeps its beat). The game's own time does not move.
+    last_hold = frame + 1;
+    counted.holds++;
+    net.wrapped().frame_presented();
+    link.service(0);
+    check_link();
 }
 
 void net_session::exchange_digests(uint32_t frame)

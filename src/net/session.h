@@ -44,6 +44,9 @@ constexpr uint32_t PREDICTION_WINDOW = 8;
 constexpr uint32_t ROLLBACK_KEPT_FRAMES = 32;
 // Confirmed frames between two digests exchanged.
 constexpr uint32_t DIGEST_INTERVAL = 16;
+// The side that runs two frames or more ahead holds a frame back (shows the
+// last one once more) at most once in this many frames, until the two agree.
+constexpr uint32_t FRAMES_BETWEEN_HOLDS = 4;
 
 // Thrown when the online game ends; `line` says why, for both the screen and the log.
 struct net_game_over {
@@ -58,6 +61,7 @@ struct net_counts {
     uint64_t frames_rerun = 0;     // frames run again
     int deepest = 0;               // the most frames one rollback went back
     uint64_t waits = 0;            // polls that waited for the other side
+    uint64_t holds = 0;            // frames held back a frame's time to let the other side catch up
     uint64_t digests_compared = 0; // digests of both sides compared
 };
 
@@ -82,8 +86,8 @@ public:
     // with the frame's place among the kept ones (below ROLLBACK_KEPT_FRAMES):
     // what stands above the game (a recording) goes back with it.
     std::function<void(uint32_t place)> keep_above, restore_above;
-    // Keeps the two machines' frame counts together: the one ahead waits a
-    // little longer before a fight's frame (off for headless runs).
+    // Keeps the two machines' frame counts together: the one ahead holds a
+    // fight's frame back by one now and then (off for headless runs).
     bool pace = true;
 
     const net_counts &counts() const { return counted; }
@@ -119,6 +123,7 @@ private:
     void check_link();
     void exchange_digests(uint32_t now);
     void frame_pace(uint32_t frame);
+    uint32_t last_hold = 0;        // the frame last held back (+1; 0 for none)
 
     net_link &link;
     rollback_backend &net;
