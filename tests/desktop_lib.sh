@@ -20,6 +20,19 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The recording FILE in $work, replayed headless (--fast), ends in the
+# summary its run printed ("recorded FILE: ..." in out.log) and matches it.
+replays_as_recorded() { # file
+    local recorded fast status
+    recorded=$(grep "^recorded $1: " "$work/out.log")
+    [ -n "$recorded" ] || fail "no summary line after recording $1"
+    fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay "$1" --fast)
+    status=$?
+    echo "fast: $fast"
+    [ "$status" = 0 ] || fail "--fast of $1 ended with $status"
+    [ "$fast" = "${recorded#recorded $1: } matches the recording" ] || fail "--fast of $1 says: $fast"
+}
+
 # log.txt as a game that got going leaves it: the ten lines of start-up and,
 # among them, only the game's own warnings ("veltrano: ...", as on the
 # terminal: no sound device, a settings line it could not use).

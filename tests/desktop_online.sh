@@ -89,13 +89,7 @@ leave_seconds=10
 wait_game
 [ "$status" = 0 ] || fail "host: 'Ende' left with $status"
 h_pid=""
-line=$(grep '^recorded online.vrp: ' "$work/out.log")
-[ -n "$line" ] || fail "host: no summary line after recording"
-fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay online.vrp --fast)
-fast_status=$?
-echo "fast: $fast"
-[ "$fast_status" = 0 ] || fail "host: --fast ended with $fast_status"
-[ "$fast" = "${line#recorded online.vrp: } matches the recording" ] || fail "host: --fast says: $fast"
+replays_as_recorded online.vrp
 info=$(cd "$work" && ./veltrano --replay-info online.vrp)
 echo "$info"
 grep -q "^online:  hosted, 0 fights, ended: the other player has not answered for 5 seconds" <<<"$info" ||

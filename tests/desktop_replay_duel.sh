@@ -33,11 +33,5 @@ hold 0.4 Up
 leave_duel_and_game
 cat "$work/out.log"
 
-line=$(grep '^recorded duel.vrp: ' "$work/out.log")
-[ -n "$line" ] || fail "no summary line after recording"
-fast=$(cd "$work" && env -u DISPLAY ./veltrano --replay duel.vrp --fast)
-fast_status=$?
-echo "fast: $fast"
-[ "$fast_status" = 0 ] || fail "--fast ended with $fast_status"
-[ "$fast" = "${line#recorded duel.vrp: } matches the recording" ] || fail "--fast says: $fast"
+replays_as_recorded duel.vrp
 echo "PASS"

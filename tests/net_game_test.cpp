@@ -234,8 +234,8 @@ int64_t frames_at(const std::vector<std::pair<int64_t, int64_t>> &samples, int64
 
 // Both at the desktop's pace of 60 frames a second, 100 ms round trip: the
 // host's machine stalls for a quarter of a second in the fight, so the join
-// runs ahead. The join then slows down a little before each frame, never by
-// a whole frame, until the two frame counts agree again.
+// runs ahead. The join then holds a frame back now and then, by one frame
+// at a time, until the two frame counts agree again.
 TEST(net_game, after_a_stall_the_side_ahead_slows_down_until_the_frame_counts_agree)
 {
     peer_plan plan;

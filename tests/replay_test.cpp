@@ -228,6 +228,19 @@ void add_field(std::string &bytes, const std::string &name, const std::string &v
 
 constexpr size_t AT_FORMAT = 8;
 
+// The online sample's entry of its online duel.
+std::string online_entry()
+{
+    return replay_writer().online(online_record());
+}
+
+// The online sample's bytes, and where the entry of its online duel begins in them.
+size_t with_online_entry(std::string &b)
+{
+    b = encode_replay(online_record());
+    return b.find(online_entry());
+}
+
 struct bad_bytes {
     const char *what;
     std::function<void(std::string &)> spoil;
@@ -266,36 +279,18 @@ const bad_bytes BAD_BYTES[] = {
      "a second player that is none (4)"},
     {"two online duels",
      [](std::string &b) {
-         replay_writer writer;
-         const replay_record r = online_record();
-         b = encode_replay(r);
-         b.insert(b.find("e\x01", b.size() - 70), writer.online(r));
+         with_online_entry(b);
+         b.insert(b.find("e\x01", b.size() - 70), online_entry());
      },
      "two online duels in one run"},
-    {"an online duel neither hosted nor joined",
-     [](std::string &b) {
-         replay_writer writer;
-         const replay_record r = online_record();
-         b = encode_replay(r);
-         b[b.find(writer.online(r)) + 1] = 2;
-     },
+    {"an online duel neither hosted nor joined", [](std::string &b) { b[with_online_entry(b) + 1] = 2; },
      "an online duel neither hosted nor joined (2)"},
-    {"an online player's slot of 19 bytes",
-     [](std::string &b) {
-         replay_writer writer;
-         const replay_record r = online_record();
-         b = encode_replay(r);
-         b[b.find(writer.online(r)) + 2] = 20;
-     },
+    {"an online player's slot of 19 bytes", [](std::string &b) { b[with_online_entry(b) + 2] = 20; },
      "an impossible length of an online player's slot (20)"},
     {"an online duel's line of 256 characters",
      [](std::string &b) {
-         replay_writer writer;
-         const replay_record r = online_record();
-         b = encode_replay(r);
-         const std::string entry = writer.online(r);
          // The line's count, 255 in two bytes, becomes 256.
-         const size_t count = b.find(entry) + entry.size() - REPLAY_ONLINE_LINE_MAX - 2;
+         const size_t count = with_online_entry(b) + online_entry().size() - REPLAY_ONLINE_LINE_MAX - 2;
          b[count] = static_cast<char>(0x80), b[count + 1] = 2;
      },
      "an impossible length of the online duel's line (256 bytes)"},
