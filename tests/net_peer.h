@@ -29,6 +29,8 @@ struct peer_plan {
     bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
     std::vector<std::string> host_slots, join_slots;   // each side's slot files for "Laden"
     int second_slot = 2;      // the slot the second player picks under "Laden" (the first picks 1)
+    int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
+                              // has one defence less than the host's: the two states differ
 };
 
 // What one side wrote at its end.
@@ -45,6 +47,7 @@ struct peer_result {
     int players[4] = {0, 0, 0, 0};    // firepower and defence of both duel players in the first fight
     std::vector<double> latency_frames;   // probes: frames from the press to the ship's first move
     std::vector<double> latency_ms;       // the same in real time
+    std::vector<std::string> log;         // the lines the side warned, as its log.txt holds them
 };
 
 // A relay cut for a while: from `after_ms` since both connected, for `for_ms`, both ways.
