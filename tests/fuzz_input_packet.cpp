@@ -1,5 +1,5 @@
 // Fuzz target: any bytes at all as an input packet and as a message of the
-// reliable channel. Each reader must refuse them or take what the writer
+// reliable channel (a side's state among them). Each reader must refuse them or take what the writer
 // gives back byte for byte (each format has one way to write each packet),
 // and a refused read must leave what it reads into alone.
 
@@ -35,8 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (decode_message(data, size, message)) {
         const std::string again = encode_message(message);
         check(again.size() == size && std::memcmp(again.data(), data, size) == 0, "a message written back otherwise");
+        // A side's state goes into the other side's log: a few short lines of printable letters.
+        check(message.state.lines.size() <= static_cast<size_t>(MAX_STATE_LINES), "too many state lines");
+        for (const std::string &line : message.state.lines) {
+            check(line.size() <= MAX_STATE_LINE, "a state line too long");
+            for (char c : line)
+                check(c >= 0x20 && c <= 0x7e, "a state line with a byte that is no printable letter");
+        }
     } else {
-        check(message.frame == 999 && message.hello.slots.empty(), "a refused message changed what it was read into");
+        check(message.frame == 999 && message.hello.slots.empty() && message.state.lines.empty(),
+              "a refused message changed what it was read into");
     }
     const packet_fault fault = decode_input_packet(data, size, packet);
     if (fault != packet_fault::NONE) {

@@ -282,3 +282,74 @@ TEST(net_game, after_a_stall_the_side_ahead_slows_down_until_the_frame_counts_ag
 }
 
 } // namespace
+
+namespace {
+
+// What follows `prefix` in each of a side's log lines that start with it.
+std::vector<std::string> logged_after(const peer_result &side, const std::string &prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string &line : side.log)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
+}
+
+// The joining side's state made to differ mid-fight: both sides end the game
+// at the same frame, and each side's log holds its own state of that frame
+// and the other side's, as the other side logged it as its own.
+TEST(net_game, a_difference_of_the_states_puts_both_sides_state_in_each_log)
+{
+    struct row {
+        int mode, desync_after;
+        relay_faults faults;
+    } rows[] = {
+        {2, 40, {0, 0, 0, 0, 25}},
+        {3, 150, {3, 6, 0.05, 0.02, 26}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE("mode " + std::to_string(r.mode) + ", from fight frame " + std::to_string(r.desync_after));
+        peer_plan plan;
+        plan.mode = r.mode;
+        plan.seed = 9;
+        plan.desync_after = r.desync_after;
+        const pair_result got = run_peer_pair(plan, r.faults, 30000);
+        ASSERT_TRUE(got.in_time);
+        print_sides(got);
+        ASSERT_TRUE(got.host.finished);
+        ASSERT_TRUE(got.join.finished);
+        const std::string said = "the two games' states differ at frame ";
+        ASSERT_EQ(got.host.line.compare(0, said.size(), said), 0) << got.host.line;
+        EXPECT_EQ(got.join.line, got.host.line);
+        const std::string frame = got.host.line.substr(said.size(), got.host.line.find(' ', said.size()) - said.size());
+        const std::string at = "veltrano: online duel: frame " + frame;
+        for (const peer_result *side : {&got.host, &got.join}) {
+            const peer_result &other = side == &got.host ? got.join : got.host;
+            SCOPED_TRACE(side == &got.host ? "host's log" : "join's log");
+            const std::vector<std::string> own = logged_after(*side, at + ", this side: ");
+            const std::vector<std::string> theirs = logged_after(*side, at + ", the other side: ");
+            ASSERT_EQ(own.size(), 2u);
+            EXPECT_EQ(own[0].compare(0, 7, "ship 1 "), 0) << own[0];
+            EXPECT_EQ(own[1].compare(0, 7, "ship 2 "), 0) << own[1];
+            EXPECT_EQ(theirs, logged_after(other, at + ", this side: "));
+            // Each side's digest of the frame, in both logs the other way round.
+            const std::vector<std::string> digests = logged_after(*side, at + ": this side's digest ");
+            const std::vector<std::string> other_digests = logged_after(other, at + ": this side's digest ");
+            ASSERT_EQ(digests.size(), 1u);
+            ASSERT_EQ(other_digests.size(), 1u);
+            EXPECT_EQ(digests[0], other_digests[0].substr(other_digests[0].size() - 16) + ", the other side's " +
+                                      other_digests[0].substr(0, 16));
+        }
+        // The joining side's second player as the fault left it, seen on both sides.
+        const std::vector<std::string> join_own = logged_after(got.join, at + ", this side: ");
+        const std::vector<std::string> host_own = logged_after(got.host, at + ", this side: ");
+        ASSERT_EQ(join_own.size(), 2u);
+        ASSERT_EQ(host_own.size(), 2u);
+        EXPECT_EQ(join_own[0], host_own[0]);
+        EXPECT_NE(join_own[1], host_own[1]);
+        EXPECT_NE(join_own[1].find("defence 49"),
+                  std::string::npos) << join_own[1];
+    }
+}
+
+} // namespace

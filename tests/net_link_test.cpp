@@ -108,10 +108,13 @@ TEST(net_link, a_difference_in_the_handshake_is_one_line_on_both_sides_and_no_ga
         const char *what;
         uint32_t protocol;
         net_hello join_hello;
-        const char *host_says, *join_says;
+        std::string host_says, join_says;
     } rows[] = {
-        {"protocol", NET_PROTOCOL_VERSION + 1, hello(), "speaks network protocol 2, this game 1",
-         "speaks network protocol 1, this one 2"},
+        {"protocol", NET_PROTOCOL_VERSION + 1, hello(),
+         "speaks network protocol " + std::to_string(NET_PROTOCOL_VERSION + 1) + ", this game " +
+             std::to_string(NET_PROTOCOL_VERSION),
+         "speaks network protocol " + std::to_string(NET_PROTOCOL_VERSION) + ", this one " +
+             std::to_string(NET_PROTOCOL_VERSION + 1)},
         {"game version", NET_PROTOCOL_VERSION, hello("1.0.1"), "the other player has veltrano 1.0.1, this is 1.0.0",
          "the other player has veltrano 1.0.0, this is 1.0.1"},
         {"datafile", NET_PROTOCOL_VERSION, hello("1.0.0", 0x9999), "veltrano.dat differs", "veltrano.dat differs"},

@@ -131,7 +131,12 @@ TEST(net_message, written_and_read_back_and_damage_refused)
     net_message leave;
     leave.kind = message_kind::LEAVE;
     leave.reason = leave_reason::LEVELS;
-    for (const net_message &m : {hello, digest, leave}) {
+    net_message state;
+    state.kind = message_kind::STATE;
+    state.state.frame = 123456;
+    state.state.digest = 0x0011223344556677ull;
+    state.state.lines = {"ship 1 at 20,20 facing 1", "", std::string(MAX_STATE_LINE, '~')};
+    for (const net_message &m : {hello, digest, leave, state}) {
         const std::string bytes = encode_message(m);
         net_message got;
         ASSERT_TRUE(decode_message(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), got));
@@ -142,6 +147,9 @@ TEST(net_message, written_and_read_back_and_damage_refused)
         EXPECT_EQ(got.frame, m.frame);
         EXPECT_EQ(got.digest, m.digest);
         EXPECT_EQ(got.reason, m.reason);
+        EXPECT_EQ(got.state.frame, m.state.frame);
+        EXPECT_EQ(got.state.digest, m.state.digest);
+        EXPECT_EQ(got.state.lines, m.state.lines);
         // Every shorter piece and one byte more are refused, and leave what they were read into alone.
         for (size_t cut = 0; cut <= bytes.size(); cut++) {
             const std::string damaged = cut == bytes.size() ? bytes + "x" : bytes.substr(0, cut);
@@ -161,10 +169,47 @@ TEST(net_message, written_and_read_back_and_damage_refused)
     many.hello.slots.assign(MAX_HELLO_SLOTS + 1, "");
     net_message big = hello;
     big.hello.slots = {std::string(MAX_SLOT_FILE + 1, 'x')};
-    for (const std::string &bad : {other, reason, encode_message(many), encode_message(big)}) {
+    // A state of more lines than a side sends, a line longer, a line with a
+    // byte that is no printable letter (the other side's lines go into this
+    // side's log), written here by hand: the writer keeps within the bounds.
+    auto state_bytes = [](size_t count, const std::string &line) {
+        std::string bytes = encode_message([] {
+            net_message m;
+            m.kind = message_kind::STATE;
+            return m;
+        }());
+        bytes.back() = static_cast<char>(count);
+        for (size_t i = 0; i < count; i++) {
+            for (int b = 0; b < 4; b++)
+                bytes.push_back(static_cast<char>(line.size() >> (8 * b)));
+            bytes += line;
+        }
+        return bytes;
+    };
+    // Written by hand as the writer does, within the bounds: taken.
+    net_message fits;
+    const std::string most = state_bytes(MAX_STATE_LINES, std::string(MAX_STATE_LINE, 'a'));
+    ASSERT_TRUE(decode_message(reinterpret_cast<const uint8_t *>(most.data()), most.size(), fits));
+    EXPECT_EQ(fits.state.lines, std::vector<std::string>(MAX_STATE_LINES, std::string(MAX_STATE_LINE, 'a')));
+    for (const std::string &bad : {other, reason, encode_message(many), encode_message(big),
+                                   state_bytes(MAX_STATE_LINES + 1, "a"),
+                                   state_bytes(1, std::string(MAX_STATE_LINE + 1, 'a')), state_bytes(1, "a\nb"),
+                                   state_bytes(1, "a\x1b[2J"), state_bytes(1, "\xc3\xa4")}) {
         net_message got;
         EXPECT_FALSE(decode_message(reinterpret_cast<const uint8_t *>(bad.data()), bad.size(), got));
+        EXPECT_TRUE(got.state.lines.empty());
     }
+    // What the writer makes of lines beyond the bounds: the first lines, cut, the other bytes '?'.
+    net_message beyond;
+    beyond.kind = message_kind::STATE;
+    beyond.state.lines.assign(MAX_STATE_LINES + 2, std::string(MAX_STATE_LINE + 10, 'b'));
+    beyond.state.lines[0] = "tab\there";
+    const std::string written = encode_message(beyond);
+    net_message read;
+    ASSERT_TRUE(decode_message(reinterpret_cast<const uint8_t *>(written.data()), written.size(), read));
+    ASSERT_EQ(read.state.lines.size(), static_cast<size_t>(MAX_STATE_LINES));
+    EXPECT_EQ(read.state.lines[0], "tab?here");
+    EXPECT_EQ(read.state.lines[1], std::string(MAX_STATE_LINE, 'b'));
 }
 
 } // namespace

@@ -55,6 +55,11 @@ public:
             }
             fought = true;
             fight_frames++;
+            // A side whose state differs: one value of the match's part, in
+            // every frame from then on (a rollback to a frame before it is
+            // made good at the next new frame).
+            if (!hosting && plan.desync_after > 0 && fight_frames >= plan.desync_after)
+                duel_player[1].defence = static_cast<int16_t>(players[1].defence - 1);
             if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
                 return BTN_B | BTN_X | BTN_Y | BTN_A;
             if (hosting && fight_frames == plan.stall_at)
@@ -286,6 +291,9 @@ peer_result read_result(const std::string &path)
         write_result(result_path, result);
         _exit(1);
     }
+    // The side's warnings, as the game's log.txt takes them.
+    std::FILE *log = std::fopen((result_path + ".log").c_str(), "w");
+    sys_set_warning_log(log);
     {
         duel_stage stage(input_script().idle(24 * 60 * 60 * 1000));
         stage.keep_shots = false;
@@ -378,6 +386,9 @@ peer_result read_result(const std::string &path)
         result.latency_ms = driver.latency_ms;
         write_result(result_path, result);
     }
+    sys_set_warning_log(nullptr);
+    if (log)
+        std::fclose(log);
     _exit(0);
 }
 
@@ -470,6 +481,11 @@ pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int
         }
     pair.host = read_result(host_file);
     pair.join = read_result(join_file);
+    for (peer_result *side : {&pair.host, &pair.join}) {
+        std::ifstream in((side == &pair.host ? host_file : join_file) + ".log");
+        for (std::string line; std::getline(in, line);)
+            side->log.push_back(line);
+    }
     pair.relay_lost = relay.lost;
     pair.relay_passed = relay.passed;
     std::system(("rm -rf '" + folder + "'").c_str());

@@ -32,6 +32,8 @@ struct peer_plan {
     bool record = false;      // each side records its game as --record does (peer_result::recording)
     int stall_at = 0;         // > 0: this many fight frames in, the host's machine stalls for stall_ms
     int stall_ms = 0;
+    int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
+                              // has one defence less than the host's: the two states differ
 };
 
 // What one side wrote at its end.
@@ -56,6 +58,7 @@ struct peer_result {
     // The most frames the devices showed between two new frames of the
     // first fight (the frame itself, and one held back at most).
     int most_shown_per_frame = 0;
+    std::vector<std::string> log;         // the lines the side warned, as its log.txt holds them
 };
 
 // A side's recording played back on a stage of its own, as --replay does.

@@ -258,6 +258,12 @@ void net_link::handle_packet(ENetPeer *from, int channel, const uint8_t *data, s
     switch (message.kind) {
     case message_kind::HELLO: handle_hello(message.hello); break;
     case message_kind::DIGEST: digests.emplace_back(message.frame, message.digest); break;
+    case message_kind::STATE:
+        if (!has_their_state) {
+            their_state_sent = std::move(message.state);
+            has_their_state = true;
+        }
+        break;
     case message_kind::LEAVE:
         state = link_phase::ENDED;
         why = message.reason == leave_reason::DESYNC   ? "the other game's state differed from this one's"
@@ -331,6 +337,14 @@ void net_link::send_digest(uint32_t frame, uint64_t digest)
     message.kind = message_kind::DIGEST;
     message.frame = frame;
     message.digest = digest;
+    send_reliable(encode_message(message));
+}
+
+void net_link::send_state(const net_state &state)
+{
+    net_message message;
+    message.kind = message_kind::STATE;
+    message.state = state;
     send_reliable(encode_message(message));
 }
 

@@ -12,7 +12,8 @@
 // all of this side's inputs the other has not acknowledged, from its ack on
 // (input_packet.h), so a lost, late, doubled or reordered packet costs
 // nothing. A frame's input is the same on both machines once it arrived, and
-// it never changes. Digests and the reason for leaving go on channel 0.
+// it never changes. Digests, the reason for leaving and a side's state where
+// the digests differed go on channel 0.
 //
 // ENet's own timeout is far longer than a game can wait: the link keeps its
 // own timer on the last input packet that arrived. Packets that are not
@@ -31,7 +32,8 @@ typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 // The protocol spoken on the wire; a host and a player who joins must speak the same.
-constexpr uint32_t NET_PROTOCOL_VERSION = 1;
+// 2: a side sends its state of the frame whose digests differed (STATE).
+constexpr uint32_t NET_PROTOCOL_VERSION = 2;
 // The port a host waits on and a player joins when no other is given.
 constexpr int DEFAULT_NET_PORT = 24780;
 // A join that no host answered within this many milliseconds gives up.
@@ -93,6 +95,11 @@ public:
     // The digests the other side sent since the last call: (frame, digest).
     std::vector<std::pair<uint32_t, uint64_t>> take_digests();
 
+    // This side's state of the frame whose digests differed, for the other side.
+    void send_state(const net_state &state);
+    // The other side's, the first it sent; null until it arrived.
+    const net_state *their_state() const { return has_their_state ? &their_state_sent : nullptr; }
+
     // Tells the other side why this one leaves, sends what is queued and disconnects.
     void leave(leave_reason reason, const std::string &line);
     // Ends the link on this side with `line`, telling the other only that it went.
@@ -137,6 +144,8 @@ private:
     std::vector<uint16_t> local, remote;
     uint32_t local_acked = 0;          // the other side holds every input of this side below this frame
     std::vector<std::pair<uint32_t, uint64_t>> digests;
+    bool has_their_state = false;
+    net_state their_state_sent;        // the other side's state where the digests differed
     bool timer_running = false;
     uint32_t last_heard = 0;
     uint64_t dropped_count = 0;

@@ -47,7 +47,28 @@ struct reader {
     }
 };
 
+bool printable(const std::string &s)
+{
+    for (char c : s)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::vector<std::string> bounded_state_lines(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MAX_STATE_LINES); i++) {
+        std::string line = lines[i].substr(0, MAX_STATE_LINE);
+        for (char &c : line)
+            if (c < 0x20 || c > 0x7e)
+                c = '?';
+        out.push_back(line);
+    }
+    return out;
+}
 
 std::string encode_message(const net_message &m)
 {
@@ -68,6 +89,15 @@ std::string encode_message(const net_message &m)
     case message_kind::LEAVE:
         put(out, static_cast<uint8_t>(m.reason), 1);
         break;
+    case message_kind::STATE: {
+        const std::vector<std::string> lines = bounded_state_lines(m.state.lines);
+        put(out, m.state.frame, 4);
+        put(out, m.state.digest, 8);
+        put(out, lines.size(), 1);
+        for (const std::string &line : lines)
+            put_string(out, line);
+        break;
+    }
     }
     return out;
 }
@@ -101,6 +131,20 @@ bool decode_message(const uint8_t *data, size_t size, net_message &m)
         if (why < static_cast<uint8_t>(leave_reason::LEFT) || why > static_cast<uint8_t>(leave_reason::LEVELS))
             return false;
         got.reason = static_cast<leave_reason>(why);
+        break;
+    }
+    case static_cast<uint8_t>(message_kind::STATE): {
+        got.kind = message_kind::STATE;
+        got.state.frame = static_cast<uint32_t>(r.number(4));
+        got.state.digest = r.number(8);
+        const uint64_t lines = r.number(1);
+        if (lines > static_cast<uint64_t>(MAX_STATE_LINES))
+            return false;
+        for (uint64_t i = 0; i < lines && r.ok; i++) {
+            got.state.lines.push_back(r.string(MAX_STATE_LINE));
+            if (!printable(got.state.lines.back()))
+                return false;
+        }
         break;
     }
     default:

@@ -50,6 +50,23 @@ unsigned as_second_player(unsigned word)
     return out;
 }
 
+// A fight's state in lines, one a ship, for the logs when the two sides' differ.
+std::vector<std::string> state_lines(const fight_state &s)
+{
+    std::vector<std::string> lines;
+    for (int p = 0; p < 2; p++) {
+        const duel_ship &ship = s.ships[p];
+        lines.push_back("ship " + std::to_string(p + 1) + " at " + std::to_string(ship.x) + "," +
+                        std::to_string(ship.y) + " facing " + std::to_string(ship.facing) + ", health " +
+                        std::to_string(ship.health) + ", shot " + std::to_string(ship.shot_direction) + " at " +
+                        std::to_string(ship.shot_x) + "," + std::to_string(ship.shot_y) + ", shield " +
+                        std::to_string(s.shield_active[p]) + "/" + std::to_string(s.shield_energy[p]) + ", laser " +
+                        std::to_string(s.laser_energy[p]) + ", wins " + std::to_string(s.wins[p]) + ", firepower " +
+                        std::to_string(s.players[p].firepower) + ", defence " + std::to_string(s.players[p].defence));
+    }
+    return lines;
+}
+
 std::string hex(uint64_t value)
 {
     char text[20];
@@ -250,6 +267,13 @@ void net_session::roll_back(uint32_t to, uint32_t until)
 
 void net_session::check_link()
 {
+    // The other side found the states of a frame different before this one did.
+    if (const net_state *other = link.their_state()) {
+        const auto own = mine.find(other->frame);
+        if (own != mine.end())
+            end_on_difference(other->frame, own->second.digest, other->digest, own->second.lines);
+        end_on_difference(other->frame, 0, other->digest, {"this side's state of the frame is no longer kept"});
+    }
     if (link.phase() == link_phase::ENDED)
         throw net_game_over{link.ended_why()};
     if (link.silent_for() >= SILENCE_END_MS) {
@@ -312,8 +336,9 @@ void net_session::exchange_digests(uint32_t frame)
         const uint32_t last = std::min(verified, frame - 1);
         for (uint32_t f = std::max(digest_next, fight_first); f <= last; f++)
             if ((f - fight_first) % DIGEST_INTERVAL == 0) {
-                mine[f] = ring[f % RING_SIZE].digest;
-                link.send_digest(f, mine[f]);
+                const point &p = ring[f % RING_SIZE];
+                mine[f] = {p.digest, state_lines(p.game)};
+                link.send_digest(f, p.digest);
             }
         digest_next = std::max(digest_next, last + 1);
     }
@@ -326,30 +351,40 @@ void net_session::exchange_digests(uint32_t frame)
             continue;
         }
         counted.digests_compared++;
-        if (other->second != it->second) {
-            const uint32_t f = it->first;
-            const std::string line = "the two games' states differ at frame " + std::to_string(f) +
-                                     " (fight frame " + std::to_string(f - fight_first) +
-                                     "); the online duel is over";
-            sys_warn("online duel: frame " + std::to_string(f) + ": this side's digest " + hex(it->second) +
-                     ", the other side's " + hex(other->second));
-            const fight_state &s = ring[f % RING_SIZE].game;
-            for (int p = 0; p < 2; p++) {
-                const duel_ship &ship = s.ships[p];
-                sys_warn("online duel: frame " + std::to_string(f) + ": ship " + std::to_string(p + 1) + " at " +
-                         std::to_string(ship.x) + "," + std::to_string(ship.y) + " facing " +
-                         std::to_string(ship.facing) + ", health " + std::to_string(ship.health) + ", shot " +
-                         std::to_string(ship.shot_direction) + " at " + std::to_string(ship.shot_x) + "," +
-                         std::to_string(ship.shot_y) + ", shield " + std::to_string(s.shield_active[p]) + "/" +
-                         std::to_string(s.shield_energy[p]) + ", laser " + std::to_string(s.laser_energy[p]) +
-                         ", wins " + std::to_string(s.wins[p]));
-            }
-            link.leave(leave_reason::DESYNC, line);
-            throw net_game_over{line};
-        }
+        if (other->second != it->second.digest)
+            end_on_difference(it->first, it->second.digest, other->second, it->second.lines);
         theirs.erase(other);
         it = mine.erase(it);
     }
+}
+
+void net_session::end_on_difference(uint32_t frame, uint64_t own, uint64_t other,
+                                    const std::vector<std::string> &lines)
+{
+    const std::string at = "online duel: frame " + std::to_string(frame);
+    sys_warn(at + ": this side's digest " + hex(own) + ", the other side's " + hex(other));
+    for (const std::string &line : lines)
+        sys_warn(at + ", this side: " + line);
+    net_state state;
+    state.frame = frame;
+    state.digest = own;
+    state.lines = lines;
+    link.send_state(state);
+    const uint32_t until = link.now() + STATE_WAIT_MS;
+    while (!link.their_state() && link.phase() != link_phase::ENDED && static_cast<int32_t>(until - link.now()) > 0)
+        link.service(10);
+    const net_state *theirs_sent = link.their_state();
+    if (!theirs_sent)
+        sys_warn(at + ": the other side's state did not arrive");
+    else if (theirs_sent->frame != frame)
+        sys_warn(at + ": the other side sent its state of frame " + std::to_string(theirs_sent->frame));
+    else
+        for (const std::string &line : theirs_sent->lines)
+            sys_warn(at + ", the other side: " + line);
+    const std::string line = "the two games' states differ at frame " + std::to_string(frame) + " (fight frame " +
+                             std::to_string(frame - fight_first) + "); the online duel is over";
+    link.leave(leave_reason::DESYNC, line);
+    throw net_game_over{line};
 }
 
 bool net_session::fight_end_stands()

@@ -21,8 +21,11 @@
 // from the frame put back, so both machines end it at the same frame.
 //
 // Every DIGEST_INTERVAL frames of a fight whose inputs are all confirmed the
-// sides exchange a digest of the state there; a difference ends the game on
-// both with the frame named and this side's state in the log.
+// sides exchange a digest of the state there. A difference ends the game on
+// both with the frame named: the side that finds it logs its state of that
+// frame and sends it to the other, which logs its own and sends it back (it
+// finds the difference in what arrived, if not yet by itself); each waits up
+// to STATE_WAIT_MS for the other's, logs it as the other side's, and leaves.
 //
 // The game ends by net_game_over, thrown from a poll or a rest: the other
 // side left or went silent for SILENCE_END_MS, the states differed, or this
@@ -37,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Frames a fight may run ahead of the other side's last input.
 constexpr uint32_t PREDICTION_WINDOW = 8;
@@ -47,6 +51,8 @@ constexpr uint32_t DIGEST_INTERVAL = 16;
 // The side that runs two frames or more ahead holds a frame back (shows the
 // last one once more) at most once in this many frames, until the two agree.
 constexpr uint32_t FRAMES_BETWEEN_HOLDS = 4;
+// How long a side whose digests differed waits for the other side's state.
+constexpr uint32_t STATE_WAIT_MS = 1000;
 
 // Thrown when the online game ends; `line` says why, for both the screen and the log.
 struct net_game_over {
@@ -122,6 +128,11 @@ private:
     void keep_alive();
     void check_link();
     void exchange_digests(uint32_t now);
+    // The states of `frame` differed: this side's digest and lines and the
+    // other's digest go to the log, this side's state to the other, and the
+    // other's to the log as it arrives (within STATE_WAIT_MS); then the game ends.
+    [[noreturn]] void end_on_difference(uint32_t frame, uint64_t own, uint64_t other,
+                                        const std::vector<std::string> &lines);
     void frame_pace(uint32_t frame);
     uint32_t last_hold = 0;        // the frame last held back (+1; 0 for none)
 
@@ -136,7 +147,12 @@ private:
     uint32_t fight_first = 0;      // its first frame
     uint32_t verified = 0;         // the fight's frames below this ran with the other's real input
     uint32_t digest_next = 0;      // the next frame whose digest may be sent
-    std::map<uint32_t, uint64_t> mine, theirs;   // digests not yet compared
+    struct digest_sent {
+        uint64_t digest = 0;              // of the state at the frame
+        std::vector<std::string> lines;   // that state in lines, for the logs if the other's differs
+    };
+    std::map<uint32_t, digest_sent> mine;   // this side's digests not yet compared
+    std::map<uint32_t, uint64_t> theirs;    // the other side's
     uint32_t last_send = 0;        // when inputs last went out (link's clock)
     net_counts counted;
     std::vector<uint64_t> ends;
