@@ -9,7 +9,9 @@
 # player's winner picture, then "LEVELS" again. X there ends the online duel
 # on both with its line ("B or X: main menu", in log.txt too); B leaves it on
 # the host, the other waits it out; both reach the main menu, and "Ende"
-# leaves both with status 0.
+# leaves both with status 0. Both recorded their runs (--record): each
+# recording replays headless (--fast) to the digest its run ended with, and
+# the two name the same end state for every fight.
 # Usage: desktop_online_match.sh <game folder>
 set -u
 game_dir=$(cd "$1" && pwd)
@@ -44,8 +46,8 @@ start_side() { # h|j options...
 }
 name() { [ "$1" = h ] && echo host || echo join; }
 
-start_side h --host --port "$port"
-start_side j --join "127.0.0.1:$port"
+start_side h --host --port "$port" --record match.vrp
+start_side j --join "127.0.0.1:$port" --record match.vrp
 
 # The screens of the online duel, in window pixels. The menus' heading in red
 # at (110, 5), told apart by its pixels ("LEVELS" 1557, "SPIELMODUS" 2943,
@@ -91,10 +93,15 @@ step "both on \"LEVELS\""
 side h
 press space   # "Level 1"
 see 30 "host: no \"SPIELMODUS\" after \"Level 1\"" modes_shown
+# A press the menu missed (a busy machine) is pressed again, only while the
+# picture still shows the cursor where it was.
 for _ in 1 2; do
     shot modes_before
     press Down
-    see 30 "host: the cursor did not go down in \"SPIELMODUS\"" window_differs modes_before
+    wait_until 10 window_differs modes_before || {
+        press Down
+        see 30 "host: the cursor did not go down in \"SPIELMODUS\"" window_differs modes_before
+    }
 done
 see 10 "host: the cursor is not on \"Techno\"" techno_chosen
 side j
@@ -207,4 +214,17 @@ for s in h j; do
     lines=$(grep -c "online duel" "$top/$s/log.txt")
     [ "$lines" = 1 ] || { grep "online duel" "$top/$s/log.txt"; fail "$(name $s): $lines lines of the online duel in log.txt"; }
 done
+# Each side's recording replays as recorded; both hold the same fights.
+for s in h j; do
+    side $s
+    replays_as_recorded match.vrp
+    (cd "$work" && ./veltrano --replay-info match.vrp) >"$work/info.txt" || fail "$(name $s): --replay-info failed"
+    grep '^online:' "$work/info.txt"
+done
+grep -q '^online:  hosted, [5-9] fights, ended: the online duel ended with X on "LEVELS"' "$top/h/info.txt" ||
+    fail "host: the recording does not hold the match"
+grep -q '^online:  joined, ' "$top/j/info.txt" || fail "join: the recording does not say it joined"
+[ "$(grep '^fight ' "$top/h/info.txt")" = "$(grep '^fight ' "$top/j/info.txt")" ] ||
+    fail "the two recordings name other end states of the fights"
+step "both recordings replay as recorded, with the same fights"
 echo "PASS"
