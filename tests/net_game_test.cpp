@@ -6,6 +6,7 @@
 #include "net_peer.h"
 
 #include "net/session.h"
+#include "replay/replay_file.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,54 @@ TEST(net_game, a_difference_of_the_states_puts_both_sides_state_in_each_log)
         EXPECT_NE(join_own[1].find("defence 49"),
                   std::string::npos) << join_own[1];
     }
+}
+
+} // namespace
+
+namespace {
+
+// The online duel that ends after a call of the game: the host has run its
+// fight to its last frame and waits there for the other side's inputs up to
+// it when the other side falls silent for good. The recording says so, and
+// its replay ends the online duel at that fight's end check, not inside a
+// call. At the desktop's pace with inputs 2 frames ahead and no delay on
+// the way, no guess goes wrong and the pilots fly the same fight every time.
+TEST(net_game, an_online_duel_that_ends_at_a_fights_end_check_replays_to_its_end)
+{
+    peer_plan plan;
+    plan.mode = 1;
+    plan.seed = 11;
+    plan.noise = false;
+    plan.realtime = true;
+    plan.input_delay = 2;
+    plan.record = true;
+    // The fight played through once: how many frames it takes (the host
+    // leaves in the next fight).
+    plan.leave_after = 700;
+    const pair_result whole = run_peer_pair(plan, {0, 0, 0, 0, 28}, 60000);
+    ASSERT_TRUE(whole.in_time);
+    ASSERT_FALSE(whole.host.fight_ends.empty()) << "the first fight did not end before the host left";
+    ASSERT_FALSE(whole.host.fight_frame_times.empty());
+    const int64_t fight_frames = whole.host.fight_frame_times.back().second;
+    // The joining machine stops a few frames before that fight's end, longer than the game waits.
+    plan.leave_after = 0;
+    plan.join_stalls = true;
+    plan.stall_at = static_cast<int>(fight_frames) - 3;
+    plan.stall_ms = 5500;
+    const pair_result got = run_peer_pair(plan, {0, 0, 0, 0, 29}, 60000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished);
+    EXPECT_EQ(got.host.line, "the other player has not answered for 5 seconds; the online duel is over");
+    replay_record record;
+    std::string fault;
+    ASSERT_TRUE(decode_replay(got.host.recording, record, fault)) << fault;
+    EXPECT_EQ(record.online.ending, replay_online_end::AFTER_CALL)
+        << "ended " << static_cast<int>(record.online.ending) << " with the join stalled " << plan.stall_at
+        << " frames into a fight of " << fight_frames;
+    const peer_replay replayed = replay_peer_recording(got.host.recording);
+    EXPECT_TRUE(replayed.reached_end) << replayed.where;
+    EXPECT_EQ(replayed.line, got.host.line);
+    EXPECT_EQ(replayed.digest, replayed.recorded_digest);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ public:
                 duel_player[1].defence = static_cast<int16_t>(players[1].defence - 1);
             if (hosting && plan.leave_after > 0 && fight_frames >= plan.leave_after)
                 return BTN_B | BTN_X | BTN_Y | BTN_A;
-            if (hosting && fight_frames == plan.stall_at)
+            if (hosting != plan.join_stalls && fight_frames == plan.stall_at)
                 std::this_thread::sleep_for(std::chrono::milliseconds(plan.stall_ms));
             if (hosting && plan.probe)
                 return probe_input(seat);

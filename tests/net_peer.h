@@ -32,6 +32,7 @@ struct peer_plan {
     bool record = false;      // each side records its game as --record does (peer_result::recording)
     int stall_at = 0;         // > 0: this many fight frames in, the host's machine stalls for stall_ms
     int stall_ms = 0;
+    bool join_stalls = false; // the joining machine stalls instead
     int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
                               // has one defence less than the host's: the two states differ
 };
