@@ -126,6 +126,19 @@ two_seconds_of_play() {
     took=$(($(now_ms) - start))
 }
 
+# The replay in the window ends by itself with status 0, in the summary the
+# fast replay printed, and leaves no temporary folder behind.
+ends_as_fast() { # what
+    wait_game
+    for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
+    [ "$status" = 0 ] || { cat "$work/out.log"; fail "$1 ended with $status"; }
+    local said
+    said=$(grep '^frames ' "$work/out.log")
+    echo "$1: $said"
+    [ "$said" = "$fast" ] || fail "$1 says: $said"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
+}
+
 # In the window at the normal pace; what the keyboard does is ignored, but
 # F11 still switches to fullscreen and back. The player's settings file
 # beside the game is read (its faulty line is reported), though the replay
@@ -143,14 +156,8 @@ see 120 "the replay did not come to the main menu" main_menu_shown
 press r
 press s
 press Down
-wait_game
-for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
-[ "$status" = 0 ] || { cat "$work/out.log"; fail "the replay in the window ended with $status"; }
+ends_as_fast "the replay in the window"
 grep -q 'banana' "$work/out.log" || { cat "$work/out.log"; fail "the window replay did not read the player's veltrano.cfg"; }
-window=$(grep '^frames ' "$work/out.log")
-echo "window: $window"
-[ "$window" = "$fast" ] || fail "the replay in the window says: $window"
-[ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
 
 # The viewer's keys, in the mission.
 start_in "$work" ./veltrano --replay run.vrp
@@ -196,13 +203,7 @@ press space
 see_title 10 "Space did not pause the replay on the main menu" " \(paused at frame [0-9]+\)"
 press space
 see_title 10 "Space did not resume the replay on the main menu" ""
-wait_game
-for _ in $(seq 14); do [ "$status" = "still running" ] || break; wait_game; done
-[ "$status" = 0 ] || { cat "$work/out.log"; fail "the replay the viewer paused, stepped and sped ended with $status"; }
-viewed=$(grep '^frames ' "$work/out.log")
-echo "viewed: $viewed"
-[ "$viewed" = "$fast" ] || fail "the replay the viewer paused, stepped and sped says: $viewed"
-[ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
+ends_as_fast "the replay the viewer paused, stepped and sped"
 
 # Escape, here while paused, ends the replay as closing the window does.
 start_in "$work" ./veltrano --replay run.vrp

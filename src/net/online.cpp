@@ -228,6 +228,15 @@ void record_online(recording_backend &recorder, const net_link &link, const std:
     recorder.online_played();
 }
 
+// Whatever ended an online duel, live or replayed, the duel's own state is
+// left as after a local fight.
+void leave_duel_as_after_a_fight()
+{
+    duel_fight_running = false;
+    duel_slots_shared = true;
+    lineup_screen = LINEUP_NONE;
+}
+
 // A replayed online duel: where its recording says it ended, and the fights' end states so far.
 struct online_replay {
     replaying_backend *replayer = nullptr;
@@ -316,9 +325,7 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     // (and a wait it ended in leaves no marker on the screen).
     auto tidy = [&] {
         marker.take_away();
-        duel_fight_running = false;
-        duel_slots_shared = true;
-        lineup_screen = LINEUP_NONE;
+        leave_duel_as_after_a_fight();
         if (recorder)
             options.route->pass_to(*routed);
         else
@@ -371,9 +378,7 @@ online_outcome replay_online_duels(replaying_backend &replayer, const replay_onl
     }
     online_outcome out;
     auto tidy = [&] {
-        duel_fight_running = false;
-        duel_slots_shared = true;
-        lineup_screen = LINEUP_NONE;
+        leave_duel_as_after_a_fight();
         duel_fight_end_check = nullptr;
         replaying = nullptr;
         replayer.after_poll = observe;
