@@ -22,9 +22,16 @@ start_xvfb
 HOME="$work/home" start_game "$game_dir"
 
 # The sound driver starts about 2.5 s in; the key is wanted once the start
-# prompt is there.
+# prompt is there. When the first audio reaches the file is noted on the
+# way (at most 120 s of looking), to tell the capture's speed by.
+(for _ in $(seq 2400); do
+    [ "$(size)" -gt 0 ] && { date +%s.%N >"$work/first_audio"; exit; }
+    sleep 0.05
+done) &
+first_audio_watch=$!
 see 120 "no start prompt" start_prompt_shown
 before_key=$(size)
+key_time=$(date +%s.%N)
 xdotool keydown space; sleep 0.3; xdotool keyup space
 # The joke lines, a black second, then the title fades in to its music; the
 # listening window begins once it stands at full brightness and lasts 4 s.
@@ -42,12 +49,18 @@ stop_game
 
 read -r loading_s loading_rms <<<"$(level 0 "$before_key")"
 read -r title_s title_rms <<<"$(level "$title_from" "$title_to")"
-echo "loading screen: $loading_s s of audio, RMS amplitude $loading_rms"
+echo "loading screen: RMS amplitude $loading_rms"
 echo "title:          $title_s s of audio in $window s, RMS amplitude $title_rms"
 
-# The capture must run at about real speed for the windows to mean anything.
-awk -v s="$loading_s" 'BEGIN { exit !(s >= 3 && s <= 8) }' ||
-    fail "$loading_s s of audio before the key, expected 3..8 (did the game open ALSA's default device?)"
+# The capture must run at about real speed for the windows to mean anything:
+# the audio before the key against the time from its first bytes to the key
+# (a tenth of a second of looking either way, the slack of a starved mixer).
+kill "$first_audio_watch" 2>/dev/null; wait "$first_audio_watch" 2>/dev/null
+[ -s "$work/first_audio" ] || fail "no audio at all before the key (did the game open ALSA's default device?)"
+loading_window=$(awk -v a="$(cat "$work/first_audio")" -v b="$key_time" 'BEGIN { printf "%.2f", b - a }')
+echo "loading screen: $loading_s s of audio in the $loading_window s from its first bytes to the key"
+awk -v s="$loading_s" -v w="$loading_window" 'BEGIN { exit !(s >= 1 && s >= 0.5 * w - 0.1 && s <= 1.375 * w + 0.5) }' ||
+    fail "$loading_s s of audio before the key in $loading_window s, expected at least 1 s and 0.5 to 1.375 times that"
 # (A machine busy with builds and other tests can starve the mixer thread
 # for a while: down to half the time is allowed.)
 awk -v s="$title_s" -v w="$window" 'BEGIN { exit !(s >= 0.5 * w && s <= 1.375 * w) }' ||

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -368,46 +367,36 @@ namespace {
 // is played again (three times at most, none begun after the first minute).
 TEST(net_game, an_online_duel_that_ends_at_a_fights_end_check_replays_to_its_end)
 {
-#ifdef VELTRANO_EMULATED
-    GTEST_SKIP() << "under an emulator the machines' hiccups change the fight every time";
-#endif
-    pair_result got;
+    // Steady pilots: each side's input depends only on the fight's frame
+    // count, never on a guess or on when a frame came, so the fight runs to
+    // the same frame every time, on a busy machine or an emulated one.
+    peer_plan plan;
+    plan.mode = 1;
+    plan.steady = true;
+    plan.realtime = true;
+    plan.input_delay = 2;
+    plan.record = true;
+    // The fight played through once: how many frames it takes (the host
+    // leaves in the next fight).
+    plan.leave_after = 700;
+    const pair_result whole = run_peer_pair(plan, {0, 0, 0, 0, 28}, 60000);
+    ASSERT_TRUE(whole.in_time);
+    ASSERT_FALSE(whole.host.fight_ends.empty()) << "the first fight did not end before the host left";
+    ASSERT_FALSE(whole.host.fight_frame_times.empty());
+    const int64_t fight_frames = whole.host.fight_frame_times.back().second;
+    // The joining machine stops a few frames before that fight's end, longer than the game waits.
+    plan.leave_after = 0;
+    plan.join_stalls = true;
+    plan.stall_at = static_cast<int>(fight_frames) - 5;
+    plan.stall_ms = 5500;
+    const pair_result got = run_peer_pair(plan, {0, 0, 0, 0, 29}, 60000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished);
     replay_record record;
-    const auto began = std::chrono::steady_clock::now();
-    for (int attempt = 1; attempt <= 3 && std::chrono::steady_clock::now() - began < std::chrono::seconds(60);
-         attempt++) {
-        peer_plan plan;
-        plan.mode = 1;
-        plan.seed = 11;
-        plan.noise = false;
-        plan.realtime = true;
-        plan.input_delay = 2;
-        plan.record = true;
-        // The fight played through once: how many frames it takes (the host
-        // leaves in the next fight).
-        plan.leave_after = 700;
-        const pair_result whole = run_peer_pair(plan, {0, 0, 0, 0, 28}, 60000);
-        ASSERT_TRUE(whole.in_time);
-        ASSERT_FALSE(whole.host.fight_ends.empty()) << "the first fight did not end before the host left";
-        ASSERT_FALSE(whole.host.fight_frame_times.empty());
-        const int64_t fight_frames = whole.host.fight_frame_times.back().second;
-        // The joining machine stops a few frames before that fight's end, longer than the game waits.
-        plan.leave_after = 0;
-        plan.join_stalls = true;
-        plan.stall_at = static_cast<int>(fight_frames) - 5;
-        plan.stall_ms = 5500;
-        got = run_peer_pair(plan, {0, 0, 0, 0, 29}, 60000);
-        ASSERT_TRUE(got.in_time);
-        ASSERT_TRUE(got.host.finished);
-        std::string fault;
-        ASSERT_TRUE(decode_replay(got.host.recording, record, fault)) << fault;
-        if (record.online.ending == replay_online_end::AFTER_CALL)
-            break;
-        std::printf("attempt %d: the online duel ended in way %d, the join stalled %d frames into a fight of %lld\n",
-                    attempt, static_cast<int>(record.online.ending), plan.stall_at,
-                    static_cast<long long>(fight_frames));
-    }
-    ASSERT_EQ(record.online.ending, replay_online_end::AFTER_CALL);
+    std::string fault;
+    ASSERT_TRUE(decode_replay(got.host.recording, record, fault)) << fault;
+    ASSERT_EQ(record.online.ending, replay_online_end::AFTER_CALL)
+        << "the join stalled " << plan.stall_at << " frames into a fight of " << fight_frames;
     EXPECT_EQ(got.host.line, "the other player has not answered for 5 seconds; the online duel is over");
     const peer_replay replayed = replay_peer_recording(got.host.recording);
     EXPECT_TRUE(replayed.reached_end) << replayed.where;

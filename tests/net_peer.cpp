@@ -64,6 +64,8 @@ public:
                 return BTN_B | BTN_X | BTN_Y | BTN_A;
             if (hosting != plan.join_stalls && fight_frames == plan.stall_at)
                 std::this_thread::sleep_for(std::chrono::milliseconds(plan.stall_ms));
+            if (plan.steady)
+                return static_cast<uint16_t>((hosting ? PAD_RIGHT : PAD_DOWN) | BTN_L);
             if (hosting && plan.probe)
                 return probe_input(seat);
             return fight_input(seat);

@@ -24,6 +24,8 @@ struct peer_plan {
     unsigned seed = 1;        // the pilots' noise
     int input_delay = 1;
     bool noise = true;        // the pilots press something else now and then
+    bool steady = false;      // no pilots: the host holds right and fire, the join down and fire, the
+                              // whole fight (its frames then never depend on a guess or the machines' timing)
     bool realtime = false;    // frames shown at 60 a second, as on a desktop (else as fast as the link allows)
     int leave_after = 0;      // > 0: this many fight frames in, the host's player holds B, X, Y and A
     bool probe = false;       // now and then the host's pilot stops, then presses a way: felt latency
