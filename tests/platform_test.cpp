@@ -4,6 +4,7 @@
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <string>
@@ -195,12 +196,21 @@ TEST(headless_watchdog, a_loop_that_calls_nothing_ends_the_process_with_the_repo
             input_script script;
             script.idle(100000);
             headless_platform headless(script);
+            // Half a second of spinning is enough to show the watch, and
+            // takes little time on a machine that is busy with other tests; a
+            // watch that never ends the process is ended by the kernel at 5 s
+            // of processor time (SIGXCPU).
+            headless.cpu_ms_without_calls = 500;
+            rlimit cpu_limit = {};
+            cpu_limit.rlim_cur = 5;
+            cpu_limit.rlim_max = 6;
+            setrlimit(RLIMIT_CPU, &cpu_limit);
             headless.rest(250);
             volatile bool spinning = true;
             while (spinning) {
             }
         },
-        ::testing::ExitedWithCode(1), "at virtual time 250 ms: no call to the back end in 5 s of processor time");
+        ::testing::ExitedWithCode(1), "at virtual time 250 ms: no call to the back end in 0.5 s of processor time");
 }
 
 } // namespace

@@ -16,6 +16,14 @@ namespace {
 // The seed every headless run starts from, so that runs repeat exactly.
 constexpr unsigned FIXED_SEED = 12345;
 
+// Milliseconds as seconds in words: 5000 as "5", 500 as "0.5".
+std::string seconds_text(int ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", ms / 1000.0);
+    return text;
+}
+
 } // namespace
 
 handheld_pad_state pad_state_from_controls(unsigned controls)
@@ -128,13 +136,13 @@ void headless_platform::watch_real_time()
         if (calls_made != seen) {
             seen = calls_made;
             used_at_last_call = game_thread_seconds();
-        } else if (game_thread_seconds() - used_at_last_call >= MAX_CPU_SECONDS_WITHOUT_CALLS) {
+        } else if (game_thread_seconds() - used_at_last_call >= cpu_ms_without_calls / 1000.0) {
             // The game thread is spinning and touches neither the clock nor
             // the log now, so they can be read here. An exception cannot reach
             // that thread: the test ends with the process.
             std::fprintf(stderr, "FAILED: %s\n",
                          stall_report("no call to the back end in " +
-                                      std::to_string(MAX_CPU_SECONDS_WITHOUT_CALLS) +
+                                      seconds_text(cpu_ms_without_calls) +
                                       " s of processor time: a loop that neither rests, presents nor polls?")
                              .c_str());
             std::fflush(stderr);

@@ -105,6 +105,9 @@ public:
     int screen_start_colour = 0;
     // Virtual milliseconds after which the run fails with headless_stalled; 0 for no limit.
     long time_limit_ms = 0;
+    // Processor time the game's thread may spend without a call before the
+    // watching thread ends the process (a test of the watch itself shortens it).
+    std::atomic<int> cpu_ms_without_calls{MAX_CPU_SECONDS_WITHOUT_CALLS * 1000};
     // When set, gives the controls held at a virtual time in place of the
     // script's (the script still ends the run).
     std::function<unsigned(long now_ms)> live_controls;
