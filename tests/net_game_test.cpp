@@ -280,6 +280,13 @@ TEST(net_game, after_a_stall_the_side_ahead_slows_down_until_the_frame_counts_ag
     EXPECT_GT(got.join.holds, 0u);
     EXPECT_EQ(got.host.most_shown_per_frame, got.host.holds > 0 ? 2 : 1);
     EXPECT_EQ(got.join.most_shown_per_frame, 2);
+    // And a player sees it at most once in four frames while the two catch
+    // up, never as a stretch of frames each shown twice.
+    for (const peer_result *side : {&got.host, &got.join}) {
+        const std::vector<int64_t> &held = side->held_before;
+        for (size_t i = 1; i < held.size(); i++)
+            EXPECT_GE(held[i] - held[i - 1], 4) << "frames " << held[i - 1] << " and " << held[i] << " both held back";
+    }
 }
 
 } // namespace

@@ -210,6 +210,8 @@ void write_result(const std::string &path, const peer_result &r)
     for (const auto &f : r.fight_frame_times)
         out << "frame " << f.first << " " << f.second << "\n";
     out << "shown " << r.most_shown_per_frame << "\n";
+    for (int64_t f : r.held_before)
+        out << "held " << f << "\n";
     out << "done\n";
     if (!r.recording.empty())
         std::ofstream(path + ".rec", std::ios::binary) << r.recording;
@@ -250,6 +252,10 @@ peer_result read_result(const std::string &path)
             r.latency_ms.push_back(ms);
         } else if (key == "shown") {
             words >> r.most_shown_per_frame;
+        } else if (key == "held") {
+            int64_t f = 0;
+            words >> f;
+            r.held_before.push_back(f);
         } else if (key == "frame") {
             std::pair<int64_t, int64_t> f;
             words >> f.first >> f.second;
@@ -308,8 +314,11 @@ peer_result read_result(const std::string &path)
         int shown = 0;   // frames the devices showed since the last new frame
         options.local_source = [&driver, &result, first_fight, &shown] {
             const uint16_t input = driver.next();
-            if (duel_fight_running && duel_fights_started == first_fight && driver.fight_frames_played() > 1)
+            if (duel_fight_running && duel_fights_started == first_fight && driver.fight_frames_played() > 1) {
                 result.most_shown_per_frame = std::max(result.most_shown_per_frame, shown);
+                if (shown > 1)
+                    result.held_before.push_back(driver.fight_frames_played());
+            }
             shown = 0;
             if (duel_fight_running && duel_fights_started == first_fight)
                 result.fight_frame_times.emplace_back(

@@ -61,6 +61,9 @@ struct peer_result {
     // The most frames the devices showed between two new frames of the
     // first fight (the frame itself, and one held back at most).
     int most_shown_per_frame = 0;
+    // The new frames of the first fight before which the devices showed the
+    // last frame once more (held back), by their number in the fight.
+    std::vector<int64_t> held_before;
     std::vector<std::string> log;         // the lines the side warned, as its log.txt holds them
 };
 
