@@ -55,7 +55,7 @@ bool same_loop(const looping_sound *a, const looping_sound *b)
 } // namespace
 
 rollback_backend::rollback_backend(platform_backend &wrapped, int64_t frame_time_)
-    : inner(wrapped), frame_time(frame_time_)
+    : forwarding_backend(wrapped), frame_time(frame_time_)
 {
 }
 
@@ -107,19 +107,19 @@ void rollback_backend::end_silence()
         if (same_loop(want, have))
             continue;
         if (have)
-            inner.stop_sample(samples[i]);
+            inner().stop_sample(samples[i]);
         for (int v = 0; want && v < want->voices; v++)
-            inner.play_sample(samples[i], want->volume, want->pan, want->frequency, true);
+            inner().play_sample(samples[i], want->volume, want->pan, want->frequency, true);
     }
     if (wanted.music != heard.music || wanted.music_loops != heard.music_loops) {
         if (wanted.music)
-            inner.play_midi(wanted.music, wanted.music_loops);
+            inner().play_midi(wanted.music, wanted.music_loops);
         else
-            inner.stop_midi();
+            inner().stop_midi();
     }
     heard = wanted;
     if (palette_waiting)
-        inner.set_palette(waiting_palette);
+        inner().set_palette(waiting_palette);
     palette_waiting = false;
 }
 
@@ -141,11 +141,11 @@ void rollback_backend::rest(int ms)
     if (quiet)
         return;
     if (!while_resting) {
-        inner.rest(ms);
+        inner().rest(ms);
         return;
     }
     for (int left = ms; left > 0; left -= REST_PIECE_MS) {
-        inner.rest(left < REST_PIECE_MS ? left : REST_PIECE_MS);
+        inner().rest(left < REST_PIECE_MS ? left : REST_PIECE_MS);
         while_resting();
     }
 }
@@ -195,7 +195,7 @@ void rollback_backend::frame_presented()
         c.frame_due += frame_time;
     }
     if (!quiet)
-        inner.frame_presented();
+        inner().frame_presented();
 }
 
 void rollback_backend::keep_palette(const RGB *palette)
@@ -209,7 +209,7 @@ void rollback_backend::set_palette(const RGB *palette)
     if (quiet)
         keep_palette(palette);
     else
-        inner.set_palette(palette);
+        inner().set_palette(palette);
 }
 
 void rollback_backend::fade_in(const RGB *palette, int speed)
@@ -218,7 +218,7 @@ void rollback_backend::fade_in(const RGB *palette, int speed)
     if (quiet)
         keep_palette(palette);
     else
-        inner.fade_in(palette, speed);
+        inner().fade_in(palette, speed);
 }
 
 void rollback_backend::fade_out(int speed)
@@ -227,7 +227,7 @@ void rollback_backend::fade_out(int speed)
     if (quiet)
         keep_palette(black_palette);
     else
-        inner.fade_out(speed);
+        inner().fade_out(speed);
 }
 
 void rollback_backend::play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop)
@@ -238,7 +238,7 @@ void rollback_backend::play_sample(SAMPLE *sample, int volume, int pan, int freq
         return;
     if (loop)
         sample_started(heard, sample, volume, pan, frequency);
-    inner.play_sample(sample, volume, pan, frequency, loop);
+    inner().play_sample(sample, volume, pan, frequency, loop);
 }
 
 void rollback_backend::stop_sample(SAMPLE *sample)
@@ -247,7 +247,7 @@ void rollback_backend::stop_sample(SAMPLE *sample)
     if (quiet)
         return;
     sample_stopped(heard, sample);
-    inner.stop_sample(sample);
+    inner().stop_sample(sample);
 }
 
 void rollback_backend::play_midi(MIDI *music, bool loop)
@@ -258,7 +258,7 @@ void rollback_backend::play_midi(MIDI *music, bool loop)
         return;
     heard.music = music;
     heard.music_loops = loop;
-    inner.play_midi(music, loop);
+    inner().play_midi(music, loop);
 }
 
 void rollback_backend::stop_midi()
@@ -269,5 +269,5 @@ void rollback_backend::stop_midi()
         return;
     heard.music = nullptr;
     heard.music_loops = false;
-    inner.stop_midi();
+    inner().stop_midi();
 }

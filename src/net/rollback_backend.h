@@ -63,7 +63,7 @@ struct rollback_backend_state {
     sound_state sound;               // what the game has asked to hear
 };
 
-class rollback_backend : public platform_backend {
+class rollback_backend : public forwarding_backend {
 public:
     // `frame_time`: the pace the clock keeps for presented frames (0: the
     // clock moves by rests and fades only, as the headless back end's does).
@@ -94,16 +94,7 @@ public:
     bool silent() const { return quiet; }
 
     const game_clock &clock() const { return now_state.clock; }
-    platform_backend &wrapped() { return inner; }
-
-    bool start_library() override { return inner.start_library(); }
-    void install_keyboard() override { inner.install_keyboard(); }
-    void install_joystick() override { inner.install_joystick(); }
-    void install_timer() override { inner.install_timer(); }
-    bool open_screen() override { return inner.open_screen(); }
-    void install_sound() override { inner.install_sound(); }
-    void stop_library() override { inner.stop_library(); }
-    void run_launcher() override { inner.run_launcher(); }
+    platform_backend &wrapped() { return inner(); }
 
     void rest(int ms) override;
     void install_int(void (*callback)(), int ms) override;
@@ -117,15 +108,12 @@ public:
     void fade_in(const RGB *palette, int speed) override;
     void fade_out(int speed) override;
 
-    void set_volume(int digital, int midi) override { inner.set_volume(digital, midi); }
     void play_sample(SAMPLE *sample, int volume, int pan, int frequency, bool loop) override;
     void stop_sample(SAMPLE *sample) override;
     void play_midi(MIDI *music, bool loop) override;
     void stop_midi() override;
-
-    void seed_random() override { inner.seed_random(); }
-    void set_window_icon(BITMAP *ship, const RGB *palette) override { inner.set_window_icon(ship, palette); }
-    std::string data_path(const char *name) override { return inner.data_path(name); }
+    // The calls not named here (start-up, the volume, the icon, the data
+    // paths) go straight on to the wrapped back end.
 
 private:
     // Moves the clock on, running the callback at each of its times on the way.
@@ -133,7 +121,6 @@ private:
     // The palette the game asked for while silent, set when the silence ends.
     void keep_palette(const RGB *palette);
 
-    platform_backend &inner;
     int64_t frame_time;
     rollback_backend_state now_state;  // the clock and what the game asked to hear
     sound_state heard;                 // what the wrapped back end was told to play
