@@ -1,6 +1,7 @@
 // The desktop program's command line, read into its options record.
 
 #include "config/command_line.h"
+#include "front_door_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct parsed {
-    command_outcome outcome;
-    command_options options;
-    std::string message;
-};
-
-parsed parse(std::vector<const char *> words)
-{
-    words.insert(words.begin(), "veltrano");
-    parsed result;
-    result.outcome = parse_command_line(static_cast<int>(words.size()), words.data(), result.options, result.message);
-    return result;
-}
 
 TEST(command_line, options_and_their_combinations)
 {

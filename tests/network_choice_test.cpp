@@ -5,6 +5,7 @@
 #include "config/command_line.h"
 #include "config/network_choice.h"
 #include "config/settings.h"
+#include "front_door_fixture.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct parsed {
-    command_outcome outcome;
-    command_options options;
-    std::string message;
-};
-
-parsed parse(std::vector<const char *> words)
-{
-    words.insert(words.begin(), "veltrano");
-    parsed result;
-    result.outcome = parse_command_line(static_cast<int>(words.size()), words.data(), result.options, result.message);
-    return result;
-}
 
 TEST(command_line, online_duel_options_and_their_mistakes)
 {
@@ -87,28 +74,7 @@ TEST(command_line, online_duel_options_and_their_mistakes)
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
-class network_settings_file : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static bool started = install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
-        ASSERT_TRUE(started);
-        char pattern[] = "/tmp/veltrano-network-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/veltrano.cfg";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    settings_reading read_text(const std::string &text) const
-    {
-        std::ofstream(path, std::ios::binary) << text;
-        return read_settings(path);
-    }
-
-    std::string folder;
-    std::string path;
-};
+class network_settings_file : public settings_folder {};
 
 TEST_F(network_settings_file, settings_network_section_takes_each_value_or_warns_once_and_keeps_the_default)
 {

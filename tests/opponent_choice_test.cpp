@@ -5,6 +5,7 @@
 #include "config/command_line.h"
 #include "config/opponent_choice.h"
 #include "config/settings.h"
+#include "front_door_fixture.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -68,28 +69,7 @@ TEST(opponent_choice, the_option_takes_each_value_or_warns_once_and_uses_the_def
     EXPECT_NE(usage_text("").find("--opponent WHO"), std::string::npos);
 }
 
-class duel_settings : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static bool started = install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
-        ASSERT_TRUE(started);
-        char pattern[] = "/tmp/veltrano-duel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/veltrano.cfg";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    settings_reading read_text(const std::string &text) const
-    {
-        std::ofstream(path, std::ios::binary) << text;
-        return read_settings(path);
-    }
-
-    std::string folder;
-    std::string path;
-};
+class duel_settings : public settings_folder {};
 
 TEST_F(duel_settings, the_opponent_line_takes_each_value_or_warns_once_and_uses_the_default)
 {

@@ -2,6 +2,7 @@
 // functions (no display needed), and fullscreen written back into them.
 
 #include "config/settings.h"
+#include "front_door_fixture.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -21,36 +22,8 @@
 
 namespace {
 
-class settings_file : public ::testing::Test {
+class settings_file : public settings_folder {
 protected:
-    void SetUp() override
-    {
-        static bool started = install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
-        ASSERT_TRUE(started);
-        char pattern[] = "/tmp/veltrano-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/veltrano.cfg";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    void write(const std::string &text) const
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::string read() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    settings_reading read_text(const std::string &text) const
-    {
-        write(text);
-        return read_settings(path);
-    }
-
     // The names in the folder, sorted, each followed by a blank.
     std::string folder_names() const
     {
@@ -67,9 +40,6 @@ protected:
             all += name + " ";
         return all;
     }
-
-    std::string folder;
-    std::string path;
 };
 
 std::string all_warnings(const settings_reading &r)
