@@ -12,9 +12,10 @@
 # leaves both with status 0. Both recorded their runs (--record): each
 # recording replays headless (--fast) to the digest its run ended with, and
 # the two name the same end state for every fight.
-# Usage: desktop_online_match.sh <game folder>
+# Usage: desktop_online_match.sh <game folder> <x11_colour_watch>
 set -u
 game_dir=$(cd "$1" && pwd)
+colour_watch=$2
 . "$(dirname "$0")/desktop_lib.sh"
 . "$(dirname "$0")/desktop_duel_lib.sh"
 . "$(dirname "$0")/desktop_online_lib.sh"
@@ -116,19 +117,26 @@ hold_keys keydown
 # It stays there while the keys are held (the menu after it waits for them to
 # be let go), so a slow screenshot cannot miss it. The tally after each fight
 # (5328 window pixels of the first player's token colour a fight won) stands
-# only 1 s: the highest seen on each side is kept; each side must have seen
-# one of two tokens or more (more than one fight), none of more than five.
+# only 1 s, on both screens at once: a watcher per display grabs its screen
+# again and again and notes, a second at a time, the most token pixels of any
+# grab.
 WINNER_1='#081041'
 TOKEN_1='#345DBE'
-# Sets winner (pixels of the winner picture's colour) and tokens (the first player's).
+for s in h j; do
+    (side $s
+     for _ in $(seq 150); do
+         [ -e "$top/match_over" ] && break
+         "$colour_watch" "$TOKEN_1" 1000 >>"$work/tokens" || break
+     done) &
+    eval "${s}_watch=\$!"
+done
+# Sets winner: pixels of the winner picture's colour.
 look() {
     shot match
-    local counts
-    counts=$(convert "$work/match.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %c histogram:info:)
-    winner=$(echo "$counts" | grep -i "$WINNER_1" | awk '{ print $1 + 0 }')
-    tokens=$(echo "$counts" | grep -i "$TOKEN_1" | awk '{ print int(($1 + 2664) / 5328) }')
+    winner=$(convert "$work/match.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %c histogram:info: |
+        grep -i "$WINNER_1" | awk '{ print $1 + 0 }')
 }
-h_winner=0 j_winner=0 h_tally=0 j_tally=0
+h_winner=0 j_winner=0
 end=$((SECONDS + 90))
 while [ $((h_winner + j_winner)) -lt 2 ]; do
     [ "$SECONDS" -lt "$end" ] || { hold_keys keyup; fail "no winner picture on both after 90 s of the match (host $h_winner, join $j_winner)"; }
@@ -139,16 +147,27 @@ while [ $((h_winner + j_winner)) -lt 2 ]; do
         if [ "${winner:-0}" -gt 100000 ]; then
             eval "${s}_winner=1"
             step "$(name $s): the first player's winner picture"
-        elif [ "${tokens:-0}" -gt 0 ]; then
-            eval "[ $tokens -gt \$${s}_tally ] && ${s}_tally=$tokens"
         fi
     done
 done
 hold_keys keyup
-echo "the first player's tally seen up to: host $h_tally, join $j_tally"
+touch "$top/match_over"
+wait "$h_watch" "$j_watch"
+# The tallies a side saw, in order, each once: the counts that are whole
+# tokens (within 300 pixels; the fights show a few hundred pixels of that
+# colour, the winner picture 2736).
+tallies() {
+    awk '{ n = int(($1 + 300) / 5328); if (n > 0 && ($1 + 300) % 5328 < 600 && n != last) { printf "%d ", n; last = n } }' \
+        "$top/$1/tokens"
+}
+h_tallies=$(tallies h) j_tallies=$(tallies j)
+echo "the first player's tallies seen: host ${h_tallies:-none}, join ${j_tallies:-none}"
+# Each fight the first player's: the tally counts up to five, one token a
+# fight (a tally a busy machine let pass unseen may be missing from the row).
 for s in h j; do
-    eval "tally=\$${s}_tally"
-    [ "$tally" -ge 2 ] && [ "$tally" -le 5 ] || fail "$(name $s): the first player's tally seen up to $tally fights won"
+    eval "seen=\$${s}_tallies"
+    echo "$seen" | awk '{ if (NF < 2 || $NF != 5) exit 1; for (i = 2; i <= NF; i++) if ($i <= $(i - 1)) exit 1 }' ||
+        fail "$(name $s): the first player's tallies seen were '${seen}', not counting up to 5"
 done
 for s in h j; do
     side $s

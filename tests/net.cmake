@@ -66,6 +66,6 @@ set_tests_properties(desktop.online_duel_host_join_and_the_other_killed PROPERTI
 # ends the online duel on both, and "Ende" leaves both with status 0. About a
 # minute and a half on a busy machine: started first.
 add_test(NAME desktop.online_match_techno_to_its_end_and_x_on_levels
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_online_match.sh ${GAME_DIR})
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_online_match.sh ${GAME_DIR} $<TARGET_FILE:x11_colour_watch>)
 set_tests_properties(desktop.online_match_techno_to_its_end_and_x_on_levels PROPERTIES
                      LABELS desktop TIMEOUT 240 COST 90)
