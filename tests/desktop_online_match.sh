@@ -118,7 +118,7 @@ hold_keys keydown
 # be let go), so a slow screenshot cannot miss it. The tally after each fight
 # (5328 window pixels of the first player's token colour a fight won) stands
 # only 1 s, on both screens at once: a watcher per display grabs its screen
-# again and again and notes, a second at a time, the most token pixels of any
+# every 50 ms and notes, a second at a time, the most token pixels of any
 # grab.
 WINNER_1='#081041'
 TOKEN_1='#345DBE'
@@ -126,7 +126,7 @@ for s in h j; do
     (side $s
      for _ in $(seq 150); do
          [ -e "$top/match_over" ] && break
-         "$colour_watch" "$TOKEN_1" 1000 >>"$work/tokens" || break
+         "$colour_watch" "$TOKEN_1" 1000 50 >>"$work/tokens" || break
      done) &
     eval "${s}_watch=\$!"
 done

@@ -1,7 +1,7 @@
 // Watches the whole X screen for a while and prints the largest number of
 // pixels of one colour seen in any single grab: the desktop tests catch what
 // the game shows only briefly (the laser beam is on screen for 100 ms).
-// Usage: x11_colour_watch <#RRGGBB> <milliseconds>
+// Usage: x11_colour_watch <#RRGGBB> <milliseconds> [pause between grabs, ms (2)]
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,10 +14,11 @@
 int main(int argc, char **argv)
 {
     unsigned wanted = 0;
-    if (argc != 3 || std::sscanf(argv[1], "#%6x", &wanted) != 1) {
-        std::fprintf(stderr, "usage: x11_colour_watch <#RRGGBB> <milliseconds>\n");
+    if (argc < 3 || argc > 4 || std::sscanf(argv[1], "#%6x", &wanted) != 1) {
+        std::fprintf(stderr, "usage: x11_colour_watch <#RRGGBB> <milliseconds> [pause between grabs, ms]\n");
         return 2;
     }
+    const int pause_ms = argc == 4 ? std::atoi(argv[3]) : 2;
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "x11_colour_watch: no display\n");
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
         XDestroyImage(image);
         if (count > best)
             best = count;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
     }
     std::printf("%ld\n", best);
     XCloseDisplay(display);
