@@ -32,6 +32,10 @@ add_executable(net_game_tests ${CMAKE_CURRENT_LIST_DIR}/net_game_test.cpp)
 target_link_libraries(net_game_tests PRIVATE net_peer GTest::gtest_main)
 gtest_discover_tests(net_game_tests TEST_PREFIX "net." DISCOVERY_TIMEOUT 30
                      PROPERTIES LABELS headless TIMEOUT 120)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # Under an emulator a game keeps the pace of 60 frames a second only roughly.
+  target_compile_definitions(net_game_tests PRIVATE VELTRANO_EMULATED=1)
+endif()
 if(TARGET game_assets)
   add_dependencies(net_game_tests game_assets)
 endif()

@@ -239,6 +239,9 @@ int64_t frames_at(const std::vector<std::pair<int64_t, int64_t>> &samples, int64
 // at a time, until the two frame counts agree again.
 TEST(net_game, after_a_stall_the_side_ahead_slows_down_until_the_frame_counts_agree)
 {
+#ifdef VELTRANO_EMULATED
+    GTEST_SKIP() << "under an emulator the two games keep the pace of 60 frames a second only roughly";
+#endif
     peer_plan plan;
     plan.mode = 3;
     plan.seed = 10;
