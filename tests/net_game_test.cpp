@@ -363,23 +363,15 @@ TEST(net_game, a_difference_of_the_states_puts_both_sides_state_in_each_log)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The online duel that ends after a call of the game: the host has run its
 // fight to its last frame and waits there for the other side's inputs up to
 // it when the other side falls silent for good. The recording says so, and
 // its replay ends the online duel at that fight's end check, not inside a
-// call. At the desktop's pace with inputs 2 frames ahead and no delay on the
-// way, guesses rarely go wrong and the pilots fly the same fight again; on a
-// busy machine a guess that went wrong may change its length, and the pair
-// is played again (three times at most, none begun after the first minute).
+// call. The pilots are steady: each side's input depends only on the fight's
+// frame count, never on a guess or on when a frame came, so the fight runs to
+// the same frame every time, on a busy machine or an emulated one.
 TEST(net_game, an_online_duel_that_ends_at_a_fights_end_check_replays_to_its_end)
 {
-    // Steady pilots: each side's input depends only on the fight's frame
-    // count, never on a guess or on when a frame came, so the fight runs to
-    // the same frame every time, on a busy machine or an emulated one.
     peer_plan plan;
     plan.mode = 1;
     plan.steady = true;
