@@ -71,8 +71,8 @@ plant duel-uses-config        duel/fight.cpp        "$(inc config/settings.h)" \
       'duel/fight.cpp includes config/settings.h: duel may use platform shell profile'
 plant duel-uses-menus         duel/lineup.cpp       "$(inc shell/menus.h)" \
       'duel/lineup.cpp includes shell/menus.h: duel may use platform shell profile'
-plant config-uses-net         config/network_choice.h "$(inc net/link.h)" \
-      'config/network_choice.h includes net/link.h: config may use platform'
+plant config-uses-net         config/settings.cpp   "$(inc net/link.h)" \
+      'config/settings.cpp includes net/link.h: config may use platform'
 plant config-uses-opponent    config/settings.h     "$(inc opponent/computer.h)" \
       'config/settings.h includes opponent/computer.h: config may use platform'
 plant config-uses-replay      config/command_line.cpp "$(inc replay/replay_file.h)" \

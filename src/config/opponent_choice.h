@@ -2,7 +2,8 @@
 // Who plays the duel's second seat, as the player asks for it: --opponent on
 // the command line or the opponent line of veltrano.cfg's [duel] section,
 // "person" (the default) or "computer[:LEVEL]" with LEVEL leicht, mittel or
-// schwer (mittel when none is named).
+// schwer (mittel when none is named). The levels are the computer's own
+// (opponent/) as much as the player's: both rooms read them here.
 
 #include <string>
 
