@@ -3,9 +3,9 @@
 #include "config/command_line.h"
 
 #include "config/data_paths.h"
+#include "config/digest_text.h"
 #include "config/network_choice.h"
 #include "config/opponent_choice.h"
-#include "replay/replay_file.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // veltrano.cfg and the command line, where the data is read, and where F11's
 // choice is kept.
 
-#include "opponent/levels.h"
+#include "config/opponent_choice.h"
 
 #include <string>
 

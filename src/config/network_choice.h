@@ -3,10 +3,10 @@
 // --port N on the command line, [network] in veltrano.cfg (port, join and
 // input_delay). The port is --port's, else the file's, else DEFAULT_NET_PORT.
 
-#include "net/link.h"
-
 #include <string>
 
+// The port a host waits on and a player joins when no other is given.
+constexpr int DEFAULT_NET_PORT = 24780;
 // The frames a player's own input is held back by default, and the most a setting may ask.
 constexpr int DEFAULT_INPUT_DELAY = 0;
 constexpr int MAX_INPUT_DELAY = 4;

@@ -10,6 +10,16 @@ const opponent_level LEVELS[] = {OPPONENT_LEICHT, OPPONENT_MITTEL, OPPONENT_SCHW
 
 } // namespace
 
+const char *opponent_level_name(opponent_level level)
+{
+    switch (level) {
+    case OPPONENT_LEICHT: return "leicht";
+    case OPPONENT_MITTEL: return "mittel";
+    case OPPONENT_SCHWER: return "schwer";
+    default: return "person";
+    }
+}
+
 bool parse_opponent(const std::string &text, opponent_level &level, std::string &why)
 {
     const std::string low = lowered(trimmed(text));

@@ -14,8 +14,8 @@
 
 #include "config/key_names.h"
 #include "config/network_choice.h"
+#include "config/opponent_choice.h"
 #include "config/settings_file.h"
-#include "opponent/levels.h"
 #include "platform/desktop.h"
 
 #include <string>

@@ -19,6 +19,7 @@
 // own timer on the last input packet that arrived. Packets that are not
 // ours, cut short, too long or on no channel of ours are dropped and counted.
 
+#include "config/network_choice.h"   // DEFAULT_NET_PORT, the port when no other is given
 #include "net/input_packet.h"
 #include "net/messages.h"
 
@@ -34,8 +35,6 @@ typedef struct _ENetPeer ENetPeer;
 // The protocol spoken on the wire; a host and a player who joins must speak the same.
 // 2: a side sends its state of the frame whose digests differed (STATE).
 constexpr uint32_t NET_PROTOCOL_VERSION = 2;
-// The port a host waits on and a player joins when no other is given.
-constexpr int DEFAULT_NET_PORT = 24780;
 // A join that no host answered within this many milliseconds gives up.
 constexpr uint32_t JOIN_WAIT_MS = 4000;
 // Silence of the other side: the waiting marker from 1 s, the end at 5 s.

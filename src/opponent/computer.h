@@ -5,7 +5,7 @@
 // the pad and B; in a fight it flies the seat's ship (fight_pilot) and owns
 // the seat's buttons and weapon keys. Everywhere else it holds nothing.
 
-#include "opponent/levels.h"
+#include "config/opponent_choice.h"
 #include "opponent/pilot.h"
 #include "platform/seat_input.h"
 

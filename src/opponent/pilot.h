@@ -8,7 +8,7 @@
 // game's random numbers.
 
 #include "opponent/arena_view.h"
-#include "opponent/levels.h"
+#include "config/opponent_choice.h"
 
 #include <cstdint>
 

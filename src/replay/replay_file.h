@@ -47,6 +47,8 @@
 //
 // Counts, polls and calls are unsigned LEB128 numbers (7 bits a byte, low bits first).
 
+#include "config/digest_text.h"   // digest_text, parse_digest
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -201,10 +203,6 @@ std::string encode_replay(const replay_record &record);
 // Reads a recording. False, with `fault` saying what is wrong in a few words
 // ("cut short", "not a Veltrano recording", ...), when the bytes are not one.
 bool decode_replay(const std::string &bytes, replay_record &record, std::string &fault);
-
-// The digest as 16 hexadecimal digits, and back (false when `text` is not that).
-std::string digest_text(uint64_t digest);
-bool parse_digest(const std::string &text, uint64_t &digest);
 
 // 64-bit FNV-1a of some bytes (the datafile's digest).
 uint64_t bytes_digest(const std::string &bytes);
