@@ -5,6 +5,7 @@
 // (--replay FILE --fast) on bad files and on a replay that does not match.
 
 #include "harness.h"
+#include "headless_replay.h"
 #include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
@@ -27,7 +28,6 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,31 +92,10 @@ recorded_run record_headless(input_script script, const std::string &slot1 = "",
     return out;
 }
 
-// How a headless replay went.
-struct replay_outcome {
-    run_summary summary;
-    bool complete = false;      // it came to the recording's end, and no further
-    size_t wrong_second = 0;    // the first second of play that differed, from 1
-};
-
 // Replays a recording headless in a folder of its own, from its slot files.
 replay_outcome replay_headless_outcome(const replay_record &record)
 {
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    replaying_backend replayer(run.platform, record);
-    replay_outcome out;
-    forget_run();
-    replayer.after_poll = observe_run;
-    replayer.before_stop = [&] { out.summary = summarise_run(replayer.frames(), replayer.where().poll); };
-    platform_select(&replayer);
-    run.run();
-    out.complete = replayer.reached_end() && !replayer.ran_past_end();
-    out.wrong_second = replayer.first_wrong_second();
-    return out;
+    return headless_replay(record).play();
 }
 
 run_summary replay_headless(const replay_record &record, bool *reached_end = nullptr)
@@ -776,15 +755,8 @@ watched_run watch_recorded(const input_script &script)
 std::vector<std::string> watch_replayed(const replay_record &record)
 {
     std::vector<std::string> polls;
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    replaying_backend replayer(run.platform, record);
-    replayer.after_poll = [&] { polls.push_back(state_at_poll(replayer.frames())); };
-    platform_select(&replayer);
-    run.run();
+    headless_replay replay(record);
+    replay.play([&] { polls.push_back(state_at_poll(replay.replayer.frames())); });
     return polls;
 }
 
@@ -833,25 +805,13 @@ struct viewed_replay {
 viewed_replay watch_viewed(const replay_record &record, scripted_viewer &viewer)
 {
     viewed_replay out;
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    viewing_backend viewing(run.platform, viewer, record.seconds.size());
-    replaying_backend replayer(viewing, record);
-    viewing.seconds_played = [&] { return replayer.seconds(); };
+    headless_replay replay(record, &viewer);
+    const replaying_backend &replayer = replay.replayer;
     viewer.frames = [&] { return replayer.frames(); };
-    forget_run();
-    replayer.after_poll = [&] {
-        observe_run();
-        out.polls.push_back(state_at_poll(replayer.frames()));
-    };
-    platform_select(&replayer);
-    run.run();
-    out.complete = replayer.reached_end() && !replayer.ran_past_end();
+    const replay_outcome played = replay.play([&] { out.polls.push_back(state_at_poll(replayer.frames())); });
+    out.complete = played.complete;
     out.stopped = replayer.stopped_early();
-    out.wrong_second = replayer.first_wrong_second();
+    out.wrong_second = played.wrong_second;
     out.frames = replayer.frames();
     return out;
 }
