@@ -738,7 +738,10 @@ watched_run watch_recorded(const input_script &script)
     unsigned next_seed = 1000;
     recorder.draw_seed = [&] { return next_seed++; };
     take_slot_files(recorder.record);
+    // Observed as the program observes a run it records, and its replay.
+    forget_run();
     recorder.after_poll = [&] {
+        observe_run();
         out.polls.push_back(state_at_poll(recorder.frames()));
         out.weapons.push_back({{shield_active[0] != 0, shield_active[1] != 0}, {laser_energy[0], laser_energy[1]}});
     };
