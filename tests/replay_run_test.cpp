@@ -507,6 +507,23 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     EXPECT_EQ(r.err, "veltrano: run.vrp: the replay ends in digest " + digest_text(live.summary.digest) + ", not " +
                          other + "\n");
 
+    // Killed in its 21st second: the replay matches up to its 20th and says it was cut short.
+    ASSERT_GT(live.record.seconds.size(), 21u);
+    replay_writer writer;
+    std::string cut = writer.header(live.record);
+    for (size_t i = 0; i < 20; i++)
+        cut += writer.second(live.record, i);
+    cut += writer.second(live.record, 20).substr(0, 3);
+    std::ofstream("cut.vrp", std::ios::binary) << cut;
+    r = run_program("--replay cut.vrp --fast");
+    EXPECT_EQ(r.status, 1);
+    const std::string cut_verdict = " matches the recording up to where it was cut short\n";
+    EXPECT_TRUE(r.out.size() > cut_verdict.size() &&
+                r.out.compare(r.out.size() - cut_verdict.size(), cut_verdict.size(), cut_verdict) == 0)
+        << r.out;
+    EXPECT_EQ(r.err, "veltrano: cut.vrp: the recording was cut short after second 20 (0:20): the run that made it "
+                     "did not end\n");
+
     // Recorded with another datafile, or by another version: refused, unless forced.
     replay_record datafile = live.record;
     datafile.datafile_digest ^= 1;
@@ -525,7 +542,7 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     }
 
     EXPECT_EQ(here.read("slot1.dat"), slot_bytes(9, 4));
-    EXPECT_EQ(folder_contents(), "datafile.vrp flipped.vrp later.vrp longer.vrp run.vrp slot1.dat tbild.pcx "
+    EXPECT_EQ(folder_contents(), "cut.vrp datafile.vrp flipped.vrp later.vrp longer.vrp run.vrp slot1.dat tbild.pcx "
                                  "veltrano.dat wrong.vrp ");
 }
 
