@@ -62,7 +62,7 @@ TEST(boss_mission, the_pilot_fights_the_boss_at_every_difficulty_and_wins_on_lei
         int16_t last_state = rig.state.boss_state;
         mission_ledger ledger(rig.state);
         rig.platform.on_frame = [&](BITMAP *) {
-            attacks += last_state == 0 && rig.state.boss_state == 1;
+            attacks += last_state == BOSS_IDLE && rig.state.boss_state == BOSS_BOMB_FALLING;
             last_state = rig.state.boss_state;
             return true;
         };

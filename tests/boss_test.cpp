@@ -205,9 +205,9 @@ TEST_F(boss_fight, one_fan_shot_reaching_the_ship_takes_its_whole_health_at_ever
         std::vector<int32_t> hit_rows;
         int32_t health_after_first = 0;
         // One attack, from the bomb to the fan's fall below the play area.
-        for (int frame = 0; frame < 400 && (frame == 0 || state.boss_state != 0); frame++) {
+        for (int frame = 0; frame < 400 && (frame == 0 || state.boss_state != BOSS_IDLE); frame++) {
             // The ship waits under the middle shot, which only falls.
-            if (state.boss_state == 3)
+            if (state.boss_state == BOSS_FAN_SPREADING)
                 state.ship_x = state.fan_x[2];
             int32_t before = state.health;
             int32_t row = state.fan_y[2];
@@ -234,7 +234,7 @@ TEST_F(boss_fight, neither_the_bomb_nor_the_parked_fan_shots_hurt)
         boss_fan_hits_ship(state);
     }
     // The bomb right on the ship.
-    state.boss_state = 1;
+    state.boss_state = BOSS_BOMB_FALLING;
     state.bomb_x = state.ship_x;
     state.bomb_y = state.ship_y;
     boss_fan_hits_ship(state);
@@ -252,7 +252,7 @@ TEST_F(boss_fight, the_descent_takes_100_frames_and_draws_no_number)
     for (int frame = 1; frame <= 100; frame++) {
         boss_frame();
         EXPECT_EQ(state.boss_y, frame - 100);
-        EXPECT_EQ(state.boss_state, 0);
+        EXPECT_EQ(state.boss_state, BOSS_IDLE);
     }
     int next = std::rand();
     std::srand(42);
@@ -306,19 +306,19 @@ TEST_F(boss_fight, at_x_292_the_bomb_drops_at_301_and_the_attack_runs_its_cycle)
     std::srand(seed_that_attacks_at_once());
     boss_frame();
     EXPECT_EQ(state.boss_x, 292);
-    EXPECT_EQ(state.boss_state, 1);
+    EXPECT_EQ(state.boss_state, BOSS_BOMB_FALLING);
     EXPECT_EQ(state.bomb_x, 301);
     // Released at row 31 below the boss, and the first step is taken at once.
     EXPECT_EQ(state.bomb_y, 32);
 
     // Frames that did each state's work, the first one included.
-    std::map<int, int> frames_in = {{1, 1}};
+    std::map<int, int> frames_in = {{BOSS_BOMB_FALLING, 1}};
     bool spread_checked = false;
-    for (int frame = 0; frame < 200 && state.boss_state != 0; frame++) {
+    for (int frame = 0; frame < 200 && state.boss_state != BOSS_IDLE; frame++) {
         int working = state.boss_state;
         boss_frame();
         frames_in[working]++;
-        if (working == 3 && state.boss_state == 4) {
+        if (working == BOSS_FAN_SPREADING && state.boss_state == BOSS_FAN_FALLING) {
             EXPECT_EQ(state.fan_x[0], 141);
             EXPECT_EQ(state.fan_x[1], 221);
             EXPECT_EQ(state.fan_x[2], 301);
@@ -331,8 +331,9 @@ TEST_F(boss_fight, at_x_292_the_bomb_drops_at_301_and_the_attack_runs_its_cycle)
         }
     }
     EXPECT_TRUE(spread_checked);
-    EXPECT_EQ(state.boss_state, 0);
-    EXPECT_EQ(frames_in, (std::map<int, int>{{1, 40}, {2, 1}, {3, 80}, {4, 26}}));
+    EXPECT_EQ(state.boss_state, BOSS_IDLE);
+    EXPECT_EQ(frames_in, (std::map<int, int>{
+                             {BOSS_BOMB_FALLING, 40}, {BOSS_BURST, 1}, {BOSS_FAN_SPREADING, 80}, {BOSS_FAN_FALLING, 26}}));
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(state.fan_y[i], 201) << i;
 }
@@ -410,7 +411,7 @@ TEST_F(boss_fight, each_state_draws_the_boss_with_its_bomb_or_fan_and_erases_the
 TEST_F(boss_fight, the_parked_fan_shots_stay_out_of_sight_in_the_first_burst)
 {
     at_top(145);
-    state.boss_state = 2;
+    state.boss_state = BOSS_BURST;
     fill_back_buffer();
     boss_draw(state);
     pixels drawn(back_buffer);

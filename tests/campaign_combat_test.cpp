@@ -22,18 +22,6 @@
 
 namespace {
 
-enemy make(int32_t kind, int32_t x, int32_t y)
-{
-    enemy e{};
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    // A shot far below the play area's middle and far from the ship.
-    e.shot_x = x + 7;
-    e.shot_y = 120;
-    return e;
-}
-
 void put(campaign_state &s, std::initializer_list<enemy> list)
 {
     s.enemy_count = 0;
@@ -60,7 +48,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
          [](campaign_state &st) {
              st.enemy_count = 0;
              for (int i = 0; i < MAX_ENEMIES; i++)
-                 st.enemies[st.enemy_count++] = make(ENEMY_SWEEPER, 10 * i, 5 * i);
+                 st.enemies[st.enemy_count++] = enemy_at(ENEMY_SWEEPER, 10 * i, 5 * i);
              tracker_spawns[1] = st.tick;
          },
          0, 1,
@@ -76,7 +64,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
          [](campaign_state &st) {
              st.enemy_count = 0;
              for (int i = 0; i < MAX_ENEMIES - 1; i++)
-                 st.enemies[st.enemy_count++] = make(ENEMY_SWEEPER, 10 * i, 5 * i);
+                 st.enemies[st.enemy_count++] = enemy_at(ENEMY_SWEEPER, 10 * i, 5 * i);
              tracker_spawns[1] = st.tick;
          },
          0, 1,
@@ -87,7 +75,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
                  EXPECT_EQ(st.enemies[i].kind, ENEMY_SWEEPER);
          }},
         {"a seeker reaching row 180 beside the ship vanishes without points or damage", 1,
-         [](campaign_state &st) { put(st, {make(ENEMY_SEEKER, 260, 179)}); }, 0, 2,
+         [](campaign_state &st) { put(st, {enemy_at(ENEMY_SEEKER, 260, 179)}); }, 0, 2,
          [](const campaign_state &st, long gained) {
              EXPECT_EQ(st.enemy_count, 0);
              EXPECT_EQ(gained, 0);
@@ -95,7 +83,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
              EXPECT_EQ(st.explosion_frame, 0);
          }},
         {"a faller at 199 stays, at 201 it is gone", 1,
-         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 0, 197), make(ENEMY_FALLER, 30, 199)}); }, 0, 1,
+         [](campaign_state &st) { put(st, {enemy_at(ENEMY_FALLER, 0, 197), enemy_at(ENEMY_FALLER, 30, 199)}); }, 0, 1,
          [](const campaign_state &st, long) {
              ASSERT_EQ(st.enemy_count, 1);
              EXPECT_EQ(st.enemies[0].y, 199);
@@ -103,7 +91,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
          }},
         {"a shot that has just left the top still hits a seeker entering at -20", 1,
          [](campaign_state &st) {
-             put(st, {make(ENEMY_SEEKER, 95, -20)});
+             put(st, {enemy_at(ENEMY_SEEKER, 95, -20)});
              st.shot_active = true;
              st.shot_x = 100;
              st.shot_y = 0;
@@ -119,7 +107,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
          }},
         {"of two enemies under the shot only the earlier place dies", 2,
          [](campaign_state &st) {
-             put(st, {make(ENEMY_SEEKER, 100, 50), make(ENEMY_FALLER, 100, 50)});
+             put(st, {enemy_at(ENEMY_SEEKER, 100, 50), enemy_at(ENEMY_FALLER, 100, 50)});
              st.shot_active = true;
              st.shot_x = 105;
              st.shot_y = 63;
@@ -131,7 +119,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
              EXPECT_EQ(gained, 50);
          }},
         {"touching a faller on Schwer costs 60 now and gives 400 in the next frame", 3,
-         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 300, 163)}); }, 0, 1,
+         [](campaign_state &st) { put(st, {enemy_at(ENEMY_FALLER, 300, 163)}); }, 0, 1,
          [](const campaign_state &st, long gained) {
              EXPECT_EQ(st.health, -10);
              EXPECT_EQ(gained, 0);
@@ -141,7 +129,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
          }},
         {"two enemies touch: both do damage, the shot goes on the leftmost", 1,
          // After their moves: the faller at (290, 166), the seeker at (295, 170).
-         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 294, 169)}); }, 0, 1,
+         [](campaign_state &st) { put(st, {enemy_at(ENEMY_FALLER, 290, 164), enemy_at(ENEMY_SEEKER, 294, 169)}); }, 0, 1,
          [](const campaign_state &st, long) {
              EXPECT_EQ(st.health, 50 - 15 - 10);
              EXPECT_TRUE(st.shot_active);
@@ -149,7 +137,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
              EXPECT_EQ(st.shot_y, 171);
          }},
         {"of two touching at the same x the shot goes on the higher one", 1,
-         [](campaign_state &st) { put(st, {make(ENEMY_FALLER, 290, 164), make(ENEMY_SEEKER, 289, 169)}); }, 0, 1,
+         [](campaign_state &st) { put(st, {enemy_at(ENEMY_FALLER, 290, 164), enemy_at(ENEMY_SEEKER, 289, 169)}); }, 0, 1,
          [](const campaign_state &st, long) {
              EXPECT_EQ(st.shot_x, 295);
              EXPECT_EQ(st.shot_y, 171);
@@ -178,7 +166,7 @@ TEST_F(combat, enemies_come_and_go_as_the_cases_say)
     profile.score = 0;
     s.health = 50;
     s.shot_active = false;
-    put(s, {make(ENEMY_FALLER, 300, 163)});
+    put(s, {enemy_at(ENEMY_FALLER, 300, 163)});
     controls = 0;
     frames(2);
     EXPECT_EQ(profile.score, 400);
@@ -203,7 +191,7 @@ TEST_F(combat, enemy_shots_lose_the_ship_after_three_hits_on_schwer_and_ten_on_l
         s.health = r.health;
         s.ship_destroyed = false;
         s.ship_x = 200;
-        put(s, {make(ENEMY_TRACKER, 0, 40)});
+        put(s, {enemy_at(ENEMY_TRACKER, 0, 40)});
         for (int i = 0; i < r.hits; i++) {
             // The tracker's shot right on the ship: it hits in this frame.
             enemy &tracker = s.enemies[0];
@@ -308,7 +296,7 @@ TEST_F(combat, a_lost_ships_explosion_ends_the_game_after_35_frames_and_a_shot_e
             n++;
             if (n == restart_at) {
                 // A seeker right over the shot: it is destroyed in this frame.
-                put(s, {make(ENEMY_SEEKER, 40, 60)});
+                put(s, {enemy_at(ENEMY_SEEKER, 40, 60)});
                 s.shot_active = true;
                 s.shot_x = 45;
                 s.shot_y = 70;
@@ -370,8 +358,8 @@ TEST_F(combat, no_frame_shows_the_blank_squares_the_erase_step_leaves_behind_the
     stripe_background(s.background);
     profile.difficulty = 1;
     s.ship_x = 150;
-    put(s, {make(ENEMY_SEEKER, 60, 40), make(ENEMY_SWEEPER, 20, 70), make(ENEMY_TRACKER, 230, 30),
-            make(ENEMY_FALLER, 120, 20)});
+    put(s, {enemy_at(ENEMY_SEEKER, 60, 40), enemy_at(ENEMY_SWEEPER, 20, 70), enemy_at(ENEMY_TRACKER, 230, 30),
+            enemy_at(ENEMY_FALLER, 120, 20)});
     s.shot_active = true;
     s.shot_x = 156;
     s.shot_y = 150;

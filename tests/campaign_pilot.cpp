@@ -219,7 +219,7 @@ bool shot_meets_boss(const campaign_state &s, int ship_x)
 // more on each side, for safety).
 bool in_fan_path(const campaign_state &s, int x)
 {
-    if (s.boss_state == 0 || (s.boss_state == 4 && s.fan_y[0] > SHIP_ROW + 15))
+    if (s.boss_state == BOSS_IDLE || (s.boss_state == BOSS_FAN_FALLING && s.fan_y[0] > SHIP_ROW + 15))
         return false;
     for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
         int d = s.bomb_x + (i - 2) * 80 - x;

@@ -28,17 +28,6 @@ namespace {
 
 int32_t *const TABLES[4] = {seeker_spawns, sweeper_spawns, tracker_spawns, faller_spawns};
 
-enemy make(int32_t kind, int32_t x, int32_t y)
-{
-    enemy e{};
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.shot_x = x + 7;
-    e.shot_y = 120;  // far from the ship, falling
-    return e;
-}
-
 // A begun campaign in mission 1 with nothing scheduled, the ship at rest.
 struct rules : mission_fixture {
     void only(const enemy &e)
@@ -104,17 +93,17 @@ TEST_F(rules, points_and_damage_by_kind_and_difficulty)
         fresh(r.difficulty);
         switch (r.what) {
         case SHOT_DOWN:
-            only(make(r.kind, 100, 50));
+            only(enemy_at(r.kind, 100, 50));
             s.shot_active = true;
             s.shot_x = 105;
             s.shot_y = 63;
             break;
         case TOUCHES:
             // After its move it lies within the ship's touch window.
-            only(make(r.kind, 300, r.kind == ENEMY_FALLER ? 163 : 170));
+            only(enemy_at(r.kind, 300, r.kind == ENEMY_FALLER ? 163 : 170));
             break;
         case ITS_SHOT_HITS:
-            only(make(r.kind, 0, 40));
+            only(enemy_at(r.kind, 0, 40));
             s.enemies[0].shot_x = s.ship_x + 5;
             s.enemies[0].shot_y = s.ship_y + 2;
             break;
@@ -128,7 +117,7 @@ TEST_F(rules, points_and_damage_by_kind_and_difficulty)
     }
     // A seeker that reaches the ship's row right on the ship rams it there.
     fresh(2);
-    only(make(ENEMY_SEEKER, 300, 179));
+    only(enemy_at(ENEMY_SEEKER, 300, 179));
     frames(1);
     EXPECT_EQ(s.health, 30);
     EXPECT_TRUE(s.shot_active);
@@ -198,19 +187,19 @@ TEST_F(rules, sweepers_and_trackers_move_on_every_second_frame_and_turn_at_0_and
         int32_t x;
         bool moving_left;
     };
-    enemy left_of_edge = make(ENEMY_SWEEPER, 2, 30);
+    enemy left_of_edge = enemy_at(ENEMY_SWEEPER, 2, 30);
     left_of_edge.moving_left = true;
     const row rows[] = {
-        {"a sweeper goes right a pixel every second frame", make(ENEMY_SWEEPER, 100, 30), 300, 20, 110, false},
-        {"a sweeper reaches 304 and goes on", make(ENEMY_SWEEPER, 303, 30), 300, 1, 304, false},
-        {"a sweeper turns at 305", make(ENEMY_SWEEPER, 303, 30), 300, 3, 305, true},
-        {"and comes back", make(ENEMY_SWEEPER, 303, 30), 300, 5, 304, true},
+        {"a sweeper goes right a pixel every second frame", enemy_at(ENEMY_SWEEPER, 100, 30), 300, 20, 110, false},
+        {"a sweeper reaches 304 and goes on", enemy_at(ENEMY_SWEEPER, 303, 30), 300, 1, 304, false},
+        {"a sweeper turns at 305", enemy_at(ENEMY_SWEEPER, 303, 30), 300, 3, 305, true},
+        {"and comes back", enemy_at(ENEMY_SWEEPER, 303, 30), 300, 5, 304, true},
         {"a sweeper at 1 goes on left", left_of_edge, 300, 1, 1, true},
         {"a sweeper turns at 0", left_of_edge, 300, 3, 0, false},
         {"and comes back right", left_of_edge, 300, 5, 1, false},
-        {"a tracker goes left towards the ship", make(ENEMY_TRACKER, 315, 30), 100, 20, 305, false},
-        {"a tracker goes right towards the ship", make(ENEMY_TRACKER, 90, 30), 100, 8, 94, false},
-        {"a tracker stops over the ship", make(ENEMY_TRACKER, 96, 30), 100, 20, 100, false},
+        {"a tracker goes left towards the ship", enemy_at(ENEMY_TRACKER, 315, 30), 100, 20, 305, false},
+        {"a tracker goes right towards the ship", enemy_at(ENEMY_TRACKER, 90, 30), 100, 8, 94, false},
+        {"a tracker stops over the ship", enemy_at(ENEMY_TRACKER, 96, 30), 100, 20, 100, false},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -257,7 +246,7 @@ TEST_F(rules, shots_fall_two_and_climb_three_a_frame_and_are_fired_anew_below_ro
         SCOPED_TRACE(r.name);
         fresh(1);
         s.ship_x = 0;
-        enemy e = make(r.kind, 150, 40);
+        enemy e = enemy_at(r.kind, 150, 40);
         e.shot_x = 37;  // away from the enemy: where it is fired anew shows
         e.shot_y = r.shot_y;
         only(e);

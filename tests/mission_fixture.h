@@ -11,6 +11,19 @@
 #include <memory>
 #include <string>
 
+// An enemy of the kind at (x, y), going right, with its shot in line with its
+// middle at row 120: falling, below the play area's middle and far from the ship.
+inline enemy enemy_at(int32_t kind, int32_t x, int32_t y)
+{
+    enemy e{};
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.shot_x = x + 7;
+    e.shot_y = 120;
+    return e;
+}
+
 struct mission_fixture : ::testing::Test {
     void SetUp() override
     {

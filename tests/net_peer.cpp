@@ -3,6 +3,7 @@
 #include "duel_pilot.h"
 #include "duel_stage.h"
 #include "harness.h"
+#include "headless_replay.h"
 
 #include "duel/fight.h"
 #include "duel/lineup.h"
@@ -30,6 +31,16 @@
 #include <thread>
 
 namespace {
+
+// The duel's stage as a side plays on it and as its recording is replayed:
+// a day of script (the duel's own input drives it), no frames or events kept.
+struct quiet_stage : duel_stage {
+    quiet_stage() : duel_stage(input_script().idle(24 * 60 * 60 * 1000))
+    {
+        keep_shots = false;
+        platform.keep_event_log = false;
+    }
+};
 
 constexpr unsigned LASER_BIT = 1u << REPLAY_KEY_BIT_FIRST, SHIELD_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
 
@@ -303,9 +314,7 @@ peer_result read_result(const std::string &path)
     std::FILE *log = std::fopen((result_path + ".log").c_str(), "w");
     sys_set_warning_log(log);
     {
-        duel_stage stage(input_script().idle(24 * 60 * 60 * 1000));
-        stage.keep_shots = false;
-        stage.platform.keep_event_log = false;
+        quiet_stage stage;
         peer_driver driver(plan, hosting);
         online_options options;
         options.input_delay = plan.input_delay;
@@ -412,21 +421,17 @@ peer_replay replay_peer_recording(const std::string &bytes)
     if (!decode_replay(bytes, record, got.fault))
         return got;
     fresh_game_state();
-    duel_stage stage(input_script().idle(24 * 60 * 60 * 1000));
-    stage.keep_shots = false;
-    stage.platform.keep_event_log = false;
+    quiet_stage stage;
     replaying_backend replayer(stage.platform, record);
-    forget_run();
-    replayer.after_poll = observe_run;
-    platform_select(&replayer);
     online_outcome out;
-    if (stage.ready())
-        stage.run([&] {
-            out = replay_online_duels(replayer, record.online);
-            sys_rest(1);
-        });
-    got.digest = summarise_run(replayer.frames(), replayer.where().poll).digest;
-    platform_select(&stage.platform);
+    auto duels = [&] {
+        if (stage.ready())
+            stage.run([&] {
+                out = replay_online_duels(replayer, record.online);
+                sys_rest(1);
+            });
+    };
+    got.digest = replay_through(replayer, duels).summary.digest;
     got.reached_end = !replayer.ran_past_end() && replayer.first_wrong_second() == 0 &&
                       replayer.seconds() == record.seconds.size() && replayer.where() == record.end;
     got.where = "ran past the end " + std::to_string(replayer.ran_past_end()) + ", first wrong second " +

@@ -10,6 +10,7 @@
 #include "duel/match.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
+#include "headless_replay.h"
 #include "opponent/computer.h"
 #include "opponent_match.h"
 #include "platform/seat_input.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -381,22 +381,12 @@ TEST(opponent_replay, a_match_against_the_computer_replays_exactly_without_it)
     EXPECT_EQ(live_wins[1], 5);
     EXPECT_EQ(record.ending, replay_ending::FINISHED);
 
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run again(endless);
-    ASSERT_TRUE(write_slot_files(record));
+    headless_replay again(record);
     fresh_duel_state();
-    replaying_backend replayer(again.platform, record);
-    run_summary replayed;
-    forget_run();
-    replayer.after_poll = observe_run;
-    replayer.before_stop = [&] { replayed = summarise_run(replayer.frames(), replayer.where().poll); };
-    platform_select(&replayer);
-    again.run();
-    platform_select(nullptr);
-    EXPECT_TRUE(replayer.reached_end() && !replayer.ran_past_end())
-        << "went its own way in second " << replayer.first_wrong_second() << " of " << record.seconds.size();
-    EXPECT_EQ(replayed.digest, live.digest);
+    const replay_outcome replayed = again.play();
+    EXPECT_TRUE(replayed.complete) << "went its own way in second " << replayed.wrong_second << " of "
+                                   << record.seconds.size();
+    EXPECT_EQ(replayed.summary.digest, live.digest);
     EXPECT_EQ(wins[1], live_wins[1]);
 }
 

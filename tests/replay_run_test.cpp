@@ -5,6 +5,7 @@
 // (--replay FILE --fast) on bad files and on a replay that does not match.
 
 #include "harness.h"
+#include "headless_replay.h"
 #include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
@@ -27,7 +28,6 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,31 +92,10 @@ recorded_run record_headless(input_script script, const std::string &slot1 = "",
     return out;
 }
 
-// How a headless replay went.
-struct replay_outcome {
-    run_summary summary;
-    bool complete = false;      // it came to the recording's end, and no further
-    size_t wrong_second = 0;    // the first second of play that differed, from 1
-};
-
 // Replays a recording headless in a folder of its own, from its slot files.
 replay_outcome replay_headless_outcome(const replay_record &record)
 {
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    replaying_backend replayer(run.platform, record);
-    replay_outcome out;
-    forget_run();
-    replayer.after_poll = observe_run;
-    replayer.before_stop = [&] { out.summary = summarise_run(replayer.frames(), replayer.where().poll); };
-    platform_select(&replayer);
-    run.run();
-    out.complete = replayer.reached_end() && !replayer.ran_past_end();
-    out.wrong_second = replayer.first_wrong_second();
-    return out;
+    return headless_replay(record).play();
 }
 
 run_summary replay_headless(const replay_record &record, bool *reached_end = nullptr)
@@ -528,6 +507,23 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     EXPECT_EQ(r.err, "veltrano: run.vrp: the replay ends in digest " + digest_text(live.summary.digest) + ", not " +
                          other + "\n");
 
+    // Killed in its 21st second: the replay matches up to its 20th and says it was cut short.
+    ASSERT_GT(live.record.seconds.size(), 21u);
+    replay_writer writer;
+    std::string cut = writer.header(live.record);
+    for (size_t i = 0; i < 20; i++)
+        cut += writer.second(live.record, i);
+    cut += writer.second(live.record, 20).substr(0, 3);
+    std::ofstream("cut.vrp", std::ios::binary) << cut;
+    r = run_program("--replay cut.vrp --fast");
+    EXPECT_EQ(r.status, 1);
+    const std::string cut_verdict = " matches the recording up to where it was cut short\n";
+    EXPECT_TRUE(r.out.size() > cut_verdict.size() &&
+                r.out.compare(r.out.size() - cut_verdict.size(), cut_verdict.size(), cut_verdict) == 0)
+        << r.out;
+    EXPECT_EQ(r.err, "veltrano: cut.vrp: the recording was cut short after second 20 (0:20): the run that made it "
+                     "did not end\n");
+
     // Recorded with another datafile, or by another version: refused, unless forced.
     replay_record datafile = live.record;
     datafile.datafile_digest ^= 1;
@@ -546,7 +542,7 @@ TEST(replay_program, a_replay_that_does_not_match_says_so_with_status_1)
     }
 
     EXPECT_EQ(here.read("slot1.dat"), slot_bytes(9, 4));
-    EXPECT_EQ(folder_contents(), "datafile.vrp flipped.vrp later.vrp longer.vrp run.vrp slot1.dat tbild.pcx "
+    EXPECT_EQ(folder_contents(), "cut.vrp datafile.vrp flipped.vrp later.vrp longer.vrp run.vrp slot1.dat tbild.pcx "
                                  "veltrano.dat wrong.vrp ");
 }
 
@@ -759,7 +755,10 @@ watched_run watch_recorded(const input_script &script)
     unsigned next_seed = 1000;
     recorder.draw_seed = [&] { return next_seed++; };
     take_slot_files(recorder.record);
+    // Observed as the program observes a run it records, and its replay.
+    forget_run();
     recorder.after_poll = [&] {
+        observe_run();
         out.polls.push_back(state_at_poll(recorder.frames()));
         out.weapons.push_back({{shield_active[0] != 0, shield_active[1] != 0}, {laser_energy[0], laser_energy[1]}});
     };
@@ -776,15 +775,8 @@ watched_run watch_recorded(const input_script &script)
 std::vector<std::string> watch_replayed(const replay_record &record)
 {
     std::vector<std::string> polls;
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    replaying_backend replayer(run.platform, record);
-    replayer.after_poll = [&] { polls.push_back(state_at_poll(replayer.frames())); };
-    platform_select(&replayer);
-    run.run();
+    headless_replay replay(record);
+    replay.play([&] { polls.push_back(state_at_poll(replay.replayer.frames())); });
     return polls;
 }
 
@@ -833,25 +825,13 @@ struct viewed_replay {
 viewed_replay watch_viewed(const replay_record &record, scripted_viewer &viewer)
 {
     viewed_replay out;
-    input_script endless;
-    endless.idle(INT_MAX);
-    game_run run(endless);
-    EXPECT_TRUE(write_slot_files(record));
-    fresh_game_state();
-    viewing_backend viewing(run.platform, viewer, record.seconds.size());
-    replaying_backend replayer(viewing, record);
-    viewing.seconds_played = [&] { return replayer.seconds(); };
+    headless_replay replay(record, &viewer);
+    const replaying_backend &replayer = replay.replayer;
     viewer.frames = [&] { return replayer.frames(); };
-    forget_run();
-    replayer.after_poll = [&] {
-        observe_run();
-        out.polls.push_back(state_at_poll(replayer.frames()));
-    };
-    platform_select(&replayer);
-    run.run();
-    out.complete = replayer.reached_end() && !replayer.ran_past_end();
+    const replay_outcome played = replay.play([&] { out.polls.push_back(state_at_poll(replayer.frames())); });
+    out.complete = played.complete;
     out.stopped = replayer.stopped_early();
-    out.wrong_second = replayer.first_wrong_second();
+    out.wrong_second = played.wrong_second;
     out.frames = replayer.frames();
     return out;
 }

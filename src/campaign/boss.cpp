@@ -86,6 +86,12 @@ static int32_t boss_points_for(int difficulty)
     }
 }
 
+// The fan shots are out from the burst to the end of their fall.
+static bool fan_out(const campaign_state &state)
+{
+    return state.boss_state >= BOSS_BURST && state.boss_state <= BOSS_FAN_FALLING;
+}
+
 static bool in_window(int32_t d, int32_t low, int32_t high)
 {
     return d >= low && d <= high;
@@ -97,7 +103,7 @@ void boss_start(campaign_state &state, int difficulty)
     state.boss_x = BOSS_START_X;
     state.boss_y = BOSS_START_Y;
     state.boss_hp = boss_hp_for(difficulty);
-    state.boss_state = 0;
+    state.boss_state = BOSS_IDLE;
     // The boss comes down sweeping to the right.
     state.boss_moving_left = false;
     state.bomb_x = state.boss_x + BOMB_OFFSET_X;
@@ -119,9 +125,9 @@ void boss_draw_strength_bar(const campaign_state &state)
 void boss_draw(const campaign_state &state)
 {
     masked_blit(picture(SPR_BOSS), back_buffer, 0, 0, state.boss_x, state.boss_y, BOSS_W, BOSS_H);
-    if (state.boss_state == 1) {
+    if (state.boss_state == BOSS_BOMB_FALLING) {
         masked_blit(picture(SPR_BOSS_BOMB), back_buffer, 0, 0, state.bomb_x, state.bomb_y, BOMB_SIZE, BOMB_SIZE);
-    } else if (state.boss_state >= 2 && state.boss_state <= 4) {
+    } else if (fan_out(state)) {
         for (int i = 0; i < BOSS_FAN_SHOTS; i++)
             masked_blit(picture(SPR_BOSS_SHOT), back_buffer, 0, 0, state.fan_x[i], state.fan_y[i], FAN_SHOT_SIZE,
                         FAN_SHOT_SIZE);
@@ -130,9 +136,9 @@ void boss_draw(const campaign_state &state)
 
 void boss_erase(const campaign_state &state)
 {
-    if (state.boss_state == 1) {
+    if (state.boss_state == BOSS_BOMB_FALLING) {
         blit(blank_15x15, back_buffer, 0, 0, state.bomb_x, state.bomb_y, BOMB_SIZE, BOMB_SIZE);
-    } else if (state.boss_state >= 2 && state.boss_state <= 4) {
+    } else if (fan_out(state)) {
         for (int i = 0; i < BOSS_FAN_SHOTS; i++)
             blit(blank_15x15, back_buffer, 0, 0, state.fan_x[i], state.fan_y[i], FAN_SHOT_SIZE, FAN_SHOT_SIZE);
     }
@@ -203,36 +209,36 @@ void boss_move_and_attack(campaign_state &state)
     }
 
     int roll = std::rand() % ATTACK_ROLL;
-    if (state.boss_state == 0 && roll == 1) {
+    if (state.boss_state == BOSS_IDLE && roll == 1) {
         state.bomb_x = state.boss_x + BOMB_OFFSET_X;
         state.bomb_y = state.boss_y + BOSS_H;
-        state.boss_state = 1;
+        state.boss_state = BOSS_BOMB_FALLING;
     }
 
     switch (state.boss_state) {
-    case 1:
+    case BOSS_BOMB_FALLING:
         state.bomb_y++;
         if (state.bomb_y > BURST_ROW)
-            state.boss_state = 2;
+            state.boss_state = BOSS_BURST;
         break;
-    case 2:
+    case BOSS_BURST:
         for (int i = 0; i < BOSS_FAN_SHOTS; i++) {
             state.fan_x[i] = state.bomb_x;
             state.fan_y[i] = state.bomb_y;
         }
-        state.boss_state = 3;
+        state.boss_state = BOSS_FAN_SPREADING;
         break;
-    case 3:
+    case BOSS_FAN_SPREADING:
         for (int i = 0; i < BOSS_FAN_SHOTS; i++)
             state.fan_x[i] += FAN_SPREAD[i];
         if (state.fan_x[2] - state.fan_x[1] > SPREAD_WIDTH)
-            state.boss_state = 4;
+            state.boss_state = BOSS_FAN_FALLING;
         break;
-    case 4:
+    case BOSS_FAN_FALLING:
         for (int i = 0; i < BOSS_FAN_SHOTS; i++)
             state.fan_y[i] += FAN_FALL;
         if (state.fan_y[0] > FALLEN_ROW)
-            state.boss_state = 0;
+            state.boss_state = BOSS_IDLE;
         break;
     default:
         break;

@@ -7,17 +7,22 @@
 // Mission 4 begins: the boss at (145, -100) with its strength by the difficulty,
 // its fan shots parked below the play area.
 void boss_start(campaign_state &state, int difficulty);
-// Frame step 4: the strength bar in the top left corner.
+// Drawn after the scrolled background, before the ship's health bar: the
+// strength bar in the top left corner.
 void boss_draw_strength_bar(const campaign_state &state);
-// Frame step 11: the boss, and its bomb or fan shots.
+// Drawn after the enemies and their shots, before the ship's shot and the
+// ship: the boss, and its bomb or fan shots.
 void boss_draw(const campaign_state &state);
-// Frame step 17: the bomb or fan shots are wiped.
+// After the frame has been shown and the rest, with the enemies and the ship
+// and before the ship's shot: the bomb or fan shots are wiped.
 void boss_erase(const campaign_state &state);
-// Frame step 21, after the enemies: called only when the ship's shot took
-// part in this frame's test (in flight, or having just left the top) and no
-// enemy took it; tests it against the boss.
+// From the ship's shot's move, after the enemies: called only when the shot
+// took part in this frame's test (in flight, or having just left the top)
+// and no enemy took it; tests it against the boss.
 void boss_take_hits(campaign_state &state);
-// Frame step 22: the fan shots against the ship.
+// Right after the ship's shot has moved, before the enemy shots are tested
+// against the ship: the fan shots against the ship.
 void boss_fan_hits_ship(campaign_state &state);
-// Frame step 28: the boss sweeps, comes down and attacks.
+// After the enemies' moves, before the contact test: the boss sweeps, comes
+// down and attacks.
 void boss_move_and_attack(campaign_state &state);

@@ -20,6 +20,16 @@ enum enemy_kind : int32_t {
     ENEMY_FALLER = 4,   // enters at the top and falls straight down
 };
 
+// What the boss is doing, as stored in boss_state: an attack goes from the
+// bomb through the burst and the fan's spread and fall back to idle.
+enum boss_phase : int16_t {
+    BOSS_IDLE = 0,           // it sweeps; once down, a bomb may drop at any frame
+    BOSS_BOMB_FALLING = 1,   // the bomb falls below the boss
+    BOSS_BURST = 2,          // the bomb bursts: the fan shots gather where it is
+    BOSS_FAN_SPREADING = 3,  // the fan shots spread sideways
+    BOSS_FAN_FALLING = 4,    // the fan shots fall
+};
+
 struct enemy {
     int32_t kind;            // one of enemy_kind
     int32_t x, y;            // top left corner of the 15x15 sprite
@@ -46,7 +56,7 @@ struct campaign_state {
     bool boss_active;            // the final boss is in play
     int32_t boss_x, boss_y;      // top left corner of the 29x31 boss
     int32_t boss_hp;             // the boss's strength, 10 less a hit
-    int16_t boss_state;          // 0 idle, 1 bomb falling, 2 burst, 3 spread, 4 fall
+    int16_t boss_state;          // one of boss_phase
     bool boss_moving_left;       // the boss's sideways direction
     int32_t bomb_x, bomb_y;      // top left corner of the 10x10 bomb
     int32_t fan_x[BOSS_FAN_SHOTS], fan_y[BOSS_FAN_SHOTS]; // top left corners of the 5x5 fan shots, 0 leftmost

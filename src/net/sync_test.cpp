@@ -41,43 +41,53 @@ void sync_test::at_poll()
     if (!fault.empty())
         throw game_left{};
     if (rerunning) {
-        rerun_poll++;
-        check(rerun_poll, "re-run", rerun_depth);
-        keep(rerun_poll);
-        if (rerun_poll == rerun_until) {
-            rerunning = false;
-            net.end_silence();
-        }
-        net.input = (*reference)[rerun_poll].input;
+        rerun_step();
         return;
     }
-
     const uint64_t poll = next_poll++;
-    if (!reference) {
-        sync_frame f;
-        f.input = pilot();
-        f.game = digest_fight();
-        f.backend = net.state_digest();
-        made.push_back(f);
-        net.input = f.input;
-        return;
-    }
+    if (reference)
+        checking_step(poll);
+    else
+        reference_step();
+}
 
+void sync_test::reference_step()
+{
+    sync_frame f;
+    f.input = pilot();
+    f.game = digest_fight();
+    f.backend = net.state_digest();
+    made.push_back(f);
+    net.input = f.input;
+}
+
+void sync_test::checking_step(uint64_t poll)
+{
     if (poll >= reference->size()) {
         fault = "poll " + std::to_string(poll) + ": the run went on past the reference's last poll";
         throw game_left{};
     }
     check(poll, "reached", 0);
     keep(poll);
+    const uint64_t back = rollback_depth(poll);
+    if (back == 0)
+        net.input = (*reference)[poll].input;
+    else
+        start_rollback(poll, back);
+}
+
+uint64_t sync_test::rollback_depth(uint64_t poll)
+{
     // Within the fight going on: from its set-up (the energy tick installed) to its last poll.
     const bool fighting = net.clock().callback != nullptr && fight_count > 0;
-    const uint64_t back = fighting ? std::min<uint64_t>({static_cast<uint64_t>(std::max(depth_at(poll), 0)),
-                                                         MAX_ROLLBACK_FRAMES, poll - fight_first_poll})
-                                   : 0;
-    if (back == 0) {
-        net.input = (*reference)[poll].input;
-        return;
-    }
+    if (!fighting)
+        return 0;
+    return std::min<uint64_t>(
+        {static_cast<uint64_t>(std::max(depth_at(poll), 0)), MAX_ROLLBACK_FRAMES, poll - fight_first_poll});
+}
+
+void sync_test::start_rollback(uint64_t poll, uint64_t back)
+{
     roll_back(poll - back);
     rerun_depth = static_cast<int>(back);
     rerun_poll = poll - back;
@@ -87,6 +97,18 @@ void sync_test::at_poll()
     rerun_count += back;
     deepest_rollback = std::max(deepest_rollback, rerun_depth);
     check(rerun_poll, "restored", rerun_depth);
+    net.input = (*reference)[rerun_poll].input;
+}
+
+void sync_test::rerun_step()
+{
+    rerun_poll++;
+    check(rerun_poll, "re-run", rerun_depth);
+    keep(rerun_poll);
+    if (rerun_poll == rerun_until) {
+        rerunning = false;
+        net.end_silence();
+    }
     net.input = (*reference)[rerun_poll].input;
 }
 

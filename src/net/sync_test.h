@@ -67,7 +67,21 @@ private:
         fight_state game;
         rollback_backend_state backend;
     };
+    // Each poll the game reaches: a reference run's, a checking run's, or one of a rollback's re-run.
     void at_poll();
+    // The reference run: the pilot's input given, the state noted.
+    void reference_step();
+    // The checking run, reaching `poll` the first time: the state compared
+    // with the reference's and kept, then maybe a rollback.
+    void checking_step(uint64_t poll);
+    // How many frames the rollback at `poll` goes back: depth_at's, within
+    // the ring and the fight going on; 0 between fights.
+    uint64_t rollback_depth(uint64_t poll);
+    // Goes `back` frames back from `poll` and checks the state put back.
+    void start_rollback(uint64_t poll, uint64_t back);
+    // A poll of a rollback's re-run: the state compared and kept, the
+    // reference's input given; the rollback ends at the poll it came from.
+    void rerun_step();
     // Compares the state now with the reference's at that poll; on a difference ends the run.
     void check(uint64_t poll, const char *when, int depth);
     void keep(uint64_t poll);

@@ -343,165 +343,232 @@ struct entries_kept {
     uint64_t polls_of_last_run = 0;
 };
 
-// The online duel's entry: 1 when read, 0 when the file stops inside it, -1 when it is none.
-int read_online(reader &in, replay_online &o)
+// The online duel's entry; false when the file stops inside it or it is none.
+bool read_online(reader &in, replay_online &o)
 {
     if (o.played)
-        return in.fail("two online duels in one run"), -1;
+        return in.fail("two online duels in one run");
     uint64_t value;
     if (!in.fixed(value, 1))
-        return 0;
+        return false;
     if (value > 1)
-        return in.fail("an online duel neither hosted nor joined (" + decimal(value) + ")"), -1;
+        return in.fail("an online duel neither hosted nor joined (" + decimal(value) + ")");
     o.hosting = value == 1;
     for (int player = 0; player < 2; player++)
         for (int slot = 0; slot < REPLAY_SLOTS; slot++) {
             if (!in.fixed(value, 1))
-                return 0;
+                return false;
             if (value > REPLAY_SLOT_BYTES + 1)
-                return in.fail("an impossible length of an online player's slot (" + decimal(value) + ")"), -1;
+                return in.fail("an impossible length of an online player's slot (" + decimal(value) + ")");
             o.slot_present[player][slot] = value > 0;
             if (value > 0 && !in.text(o.slot_bytes[player][slot], value - 1))
-                return 0;
+                return false;
         }
     uint64_t fights;
     if (!in.number(fights))
-        return 0;
+        return false;
     if (fights > REPLAY_MAX_SECONDS)
-        return in.fail("more fights than a day of play holds (" + decimal(fights) + ")"), -1;
+        return in.fail("more fights than a day of play holds (" + decimal(fights) + ")");
     for (uint64_t i = 0; i < fights; i++) {
         if (!in.fixed(value, 8))
-            return 0;
+            return false;
         o.fight_ends.push_back(value);
     }
     if (!in.fixed(value, 1))
-        return 0;
+        return false;
     if (value > static_cast<uint64_t>(replay_online_end::LEFT))
-        return in.fail("an online duel that ended in no way there is (" + decimal(value) + ")"), -1;
+        return in.fail("an online duel that ended in no way there is (" + decimal(value) + ")");
     o.ending = static_cast<replay_online_end>(value);
     if (o.ending == replay_online_end::IN_CALL || o.ending == replay_online_end::AFTER_CALL) {
         if (!in.number(o.at.poll) || !in.number(o.at.call))
-            return 0;
+            return false;
         if (o.at.poll > REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS)
             return in.fail("an online duel that ended after more polls than a day of play holds (" +
-                           decimal(o.at.poll) + ")"), -1;
+                           decimal(o.at.poll) + ")");
     }
     uint64_t length;
     if (!in.number(length))
-        return 0;
+        return false;
     if (length > REPLAY_ONLINE_LINE_MAX)
-        return in.fail("an impossible length of the online duel's line (" + decimal(length) + " bytes)"), -1;
+        return in.fail("an impossible length of the online duel's line (" + decimal(length) + " bytes)");
     if (!in.text(o.line, length))
-        return 0;
+        return false;
     o.played = true;
-    return 1;
+    return true;
 }
 
-bool read_entries(reader &in, replay_record &r)
-{
+// Reads the entries after the header, up to the end entry or where the file
+// stops. Each kind of entry has a reader of its own, called after the tag; a
+// reader returns false when the file stops inside its entry or the entry is
+// bad (the fault says which).
+class entries_reader {
+public:
+    entries_reader(reader &from, replay_record &record) : in(from), r(record) {}
+
+    // True when the entries were read to the end entry, or up to the last
+    // second of play of a file cut short.
+    bool read();
+
+private:
+    bool input();
+    bool seed();
+    bool tick();
+    bool second();
+    bool end();
+    // Where the reading stopped before the end entry: true when the file was
+    // cut short after a second of play, the record then holding the run up to it.
+    bool cut_at_last_second();
+
+    reader &in;
+    replay_record &r;
     uint64_t polls = 0;            // polls read so far
     uint64_t polls_at_second = 0;  // of which before the last second
     uint64_t tick_poll = 0;        // the poll of the last tick read
     entries_kept kept;
+};
+
+bool entries_reader::read()
+{
     for (;;) {
         uint64_t tag;
         if (!in.fixed(tag, 1))
+            return cut_at_last_second();
+        bool read_whole;
+        switch (tag) {
+        case TAG_INPUT:
+            read_whole = input();
             break;
-        uint64_t value;
-        if (tag == TAG_INPUT) {
-            replay_input_run run;
-            if (!in.fixed(value, 2) || !in.number(run.polls))
-                break;
-            run.input = static_cast<uint16_t>(value);
-            if (value >> REPLAY_INPUT_BITS)
-                return in.fail("an input that no controls make (" + decimal(value) + ")");
-            if (run.polls == 0 || run.polls > REPLAY_SECOND_POLLS)
-                return in.fail("an impossible length of an input run (" + decimal(run.polls) + " polls)");
-            polls += run.polls;
-            if (polls - polls_at_second > REPLAY_SECOND_POLLS)
-                return in.fail("more polls than a second of play holds (" + decimal(polls - polls_at_second) + ")");
-            if (!r.inputs.empty() && r.inputs.back().input == run.input)
-                r.inputs.back().polls += run.polls;
-            else
-                r.inputs.push_back(run);
-        } else if (tag == TAG_SEED) {
-            if (!in.fixed(value, 4))
-                break;
-            if (r.seeds.size() >= REPLAY_MAX_SECONDS)
-                return in.fail("more seeds than a day of play draws");
-            r.seeds.push_back(static_cast<uint32_t>(value));
-        } else if (tag == TAG_TICK) {
-            uint64_t polls_on;
-            replay_position tick;
-            if (!in.number(polls_on) || !in.number(tick.call))
-                break;
-            if (polls_on > REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS)
-                return in.fail("an energy tick " + decimal(polls_on) + " polls after the one before");
-            tick.poll = tick_poll + polls_on;
-            if (!r.ticks.empty() && tick < r.ticks.back())
-                return in.fail("energy ticks out of order");
-            if (!r.seconds.empty() && tick < r.seconds.back().at)
-                return in.fail("an energy tick before the second it follows");
-            if (r.ticks.size() >= REPLAY_MAX_SECONDS)
-                return in.fail("more energy ticks than a day of play holds");
-            tick_poll = tick.poll;
-            r.ticks.push_back(tick);
-        } else if (tag == TAG_SECOND) {
-            replay_second second;
-            if (!in.number(second.at.call) || !in.fixed(second.digest, 8))
-                break;
-            second.at.poll = second.at.call == 0 ? polls + 1 : polls;
-            if (!r.seconds.empty() && !(r.seconds.back().at < second.at))
-                return in.fail("a second of play that does not come after the one before");
-            if (!r.ticks.empty() && !(r.ticks.back() < second.at))
-                return in.fail("an energy tick after the second it comes before");
-            if (r.seconds.size() >= REPLAY_MAX_SECONDS)
-                return in.fail("more than a day of play");
-            r.seconds.push_back(second);
-            polls_at_second = polls;
-            kept = {r.seeds.size(), r.ticks.size(), r.inputs.size(), r.inputs.empty() ? 0 : r.inputs.back().polls};
-        } else if (tag == TAG_ONLINE) {
-            const int read = read_online(in, r.online);
-            if (read < 0)
-                return false;
-            if (read == 0)
-                break;
-        } else if (tag == TAG_END) {
-            if (!in.fixed(value, 1))
-                break;
-            if (value > static_cast<uint64_t>(replay_ending::LEFT))
-                return in.fail("an ending that is none (" + decimal(value) + ")");
-            r.ending = static_cast<replay_ending>(value);
-            uint64_t played, opponent, length;
-            if (!in.number(r.end.call) || !in.number(r.frames) || !in.fixed(played, 1) || !in.fixed(opponent, 1) ||
-                !in.fixed(length, 1))
-                break;
-            r.end.poll = r.end.call == 0 ? polls + 1 : polls;
-            if (r.frames > (r.seconds.size() + 1) * REPLAY_SECOND_FRAMES)
-                return in.fail("more frames (" + decimal(r.frames) + ") than its seconds of play hold");
-            if (played > (REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL))
-                return in.fail("an impossible account of what was played (" + decimal(played) + ")");
-            r.played = static_cast<uint8_t>(played);
-            if (opponent > REPLAY_OPPONENT_MAX)
-                return in.fail("a second player that is none (" + decimal(opponent) + ")");
-            r.opponent = static_cast<uint8_t>(opponent);
-            if (length > REPLAY_RESULT_MAX)
-                return in.fail("an impossible length of the result (" + decimal(length) + " bytes)");
-            if (!in.text(r.result, length) || !in.fixed(r.digest, 8))
-                break;
-            if (!r.seconds.empty() && r.end < r.seconds.back().at)
-                return in.fail("an end before its last second of play");
-            if (!r.ticks.empty() && r.end < r.ticks.back())
-                return in.fail("an energy tick after the end");
-            if (in.left() > 0)
-                return in.fail("bytes after the end (" + decimal(in.left()) + ")");
-            return true;
-        } else {
+        case TAG_SEED:
+            read_whole = seed();
+            break;
+        case TAG_TICK:
+            read_whole = tick();
+            break;
+        case TAG_SECOND:
+            read_whole = second();
+            break;
+        case TAG_ONLINE:
+            read_whole = read_online(in, r.online);
+            break;
+        case TAG_END:
+            return end() || cut_at_last_second();
+        default:
             return in.fail("an entry that is none (" + decimal(tag) + ")");
         }
+        if (!read_whole)
+            return cut_at_last_second();
     }
-    // The file stops before its end: the run was cut short. What came
-    // before its last second is a run of its own; without one there is nothing.
+}
+
+bool entries_reader::input()
+{
+    uint64_t value;
+    replay_input_run run;
+    if (!in.fixed(value, 2) || !in.number(run.polls))
+        return false;
+    run.input = static_cast<uint16_t>(value);
+    if (value >> REPLAY_INPUT_BITS)
+        return in.fail("an input that no controls make (" + decimal(value) + ")");
+    if (run.polls == 0 || run.polls > REPLAY_SECOND_POLLS)
+        return in.fail("an impossible length of an input run (" + decimal(run.polls) + " polls)");
+    polls += run.polls;
+    if (polls - polls_at_second > REPLAY_SECOND_POLLS)
+        return in.fail("more polls than a second of play holds (" + decimal(polls - polls_at_second) + ")");
+    if (!r.inputs.empty() && r.inputs.back().input == run.input)
+        r.inputs.back().polls += run.polls;
+    else
+        r.inputs.push_back(run);
+    return true;
+}
+
+bool entries_reader::seed()
+{
+    uint64_t value;
+    if (!in.fixed(value, 4))
+        return false;
+    if (r.seeds.size() >= REPLAY_MAX_SECONDS)
+        return in.fail("more seeds than a day of play draws");
+    r.seeds.push_back(static_cast<uint32_t>(value));
+    return true;
+}
+
+bool entries_reader::tick()
+{
+    uint64_t polls_on;
+    replay_position tick;
+    if (!in.number(polls_on) || !in.number(tick.call))
+        return false;
+    if (polls_on > REPLAY_MAX_SECONDS * REPLAY_SECOND_POLLS)
+        return in.fail("an energy tick " + decimal(polls_on) + " polls after the one before");
+    tick.poll = tick_poll + polls_on;
+    if (!r.ticks.empty() && tick < r.ticks.back())
+        return in.fail("energy ticks out of order");
+    if (!r.seconds.empty() && tick < r.seconds.back().at)
+        return in.fail("an energy tick before the second it follows");
+    if (r.ticks.size() >= REPLAY_MAX_SECONDS)
+        return in.fail("more energy ticks than a day of play holds");
+    tick_poll = tick.poll;
+    r.ticks.push_back(tick);
+    return true;
+}
+
+bool entries_reader::second()
+{
+    replay_second second;
+    if (!in.number(second.at.call) || !in.fixed(second.digest, 8))
+        return false;
+    second.at.poll = second.at.call == 0 ? polls + 1 : polls;
+    if (!r.seconds.empty() && !(r.seconds.back().at < second.at))
+        return in.fail("a second of play that does not come after the one before");
+    if (!r.ticks.empty() && !(r.ticks.back() < second.at))
+        return in.fail("an energy tick after the second it comes before");
+    if (r.seconds.size() >= REPLAY_MAX_SECONDS)
+        return in.fail("more than a day of play");
+    r.seconds.push_back(second);
+    polls_at_second = polls;
+    kept = {r.seeds.size(), r.ticks.size(), r.inputs.size(), r.inputs.empty() ? 0 : r.inputs.back().polls};
+    return true;
+}
+
+bool entries_reader::end()
+{
+    uint64_t value;
+    if (!in.fixed(value, 1))
+        return false;
+    if (value > static_cast<uint64_t>(replay_ending::LEFT))
+        return in.fail("an ending that is none (" + decimal(value) + ")");
+    r.ending = static_cast<replay_ending>(value);
+    uint64_t played, opponent, length;
+    if (!in.number(r.end.call) || !in.number(r.frames) || !in.fixed(played, 1) || !in.fixed(opponent, 1) ||
+        !in.fixed(length, 1))
+        return false;
+    r.end.poll = r.end.call == 0 ? polls + 1 : polls;
+    if (r.frames > (r.seconds.size() + 1) * REPLAY_SECOND_FRAMES)
+        return in.fail("more frames (" + decimal(r.frames) + ") than its seconds of play hold");
+    if (played > (REPLAY_PLAYED_CAMPAIGN | REPLAY_PLAYED_DUEL))
+        return in.fail("an impossible account of what was played (" + decimal(played) + ")");
+    r.played = static_cast<uint8_t>(played);
+    if (opponent > REPLAY_OPPONENT_MAX)
+        return in.fail("a second player that is none (" + decimal(opponent) + ")");
+    r.opponent = static_cast<uint8_t>(opponent);
+    if (length > REPLAY_RESULT_MAX)
+        return in.fail("an impossible length of the result (" + decimal(length) + " bytes)");
+    if (!in.text(r.result, length) || !in.fixed(r.digest, 8))
+        return false;
+    if (!r.seconds.empty() && r.end < r.seconds.back().at)
+        return in.fail("an end before its last second of play");
+    if (!r.ticks.empty() && r.end < r.ticks.back())
+        return in.fail("an energy tick after the end");
+    if (in.left() > 0)
+        return in.fail("bytes after the end (" + decimal(in.left()) + ")");
+    return true;
+}
+
+bool entries_reader::cut_at_last_second()
+{
+    // The file stops before its end: the run was cut short. What came before
+    // its last second is a run of its own; without one there is nothing. A
+    // bad entry is no cut: its fault stands.
     if (!in.cut() || r.seconds.empty())
         return false;
     r.seeds.resize(kept.seeds);
@@ -559,7 +626,7 @@ bool decode_replay(const std::string &bytes, replay_record &record, std::string 
     if (in.fixed(version, 2) && version != REPLAY_FORMAT_VERSION)
         in.fail("recorded in format version " + decimal(version) + ", this game reads version " +
                 decimal(REPLAY_FORMAT_VERSION));
-    if (in.fault.empty() && read_header(in, record) && read_entries(in, record))
+    if (in.fault.empty() && read_header(in, record) && entries_reader(in, record).read())
         return true;
     fault = in.fault;
     record = replay_record{};

@@ -360,9 +360,225 @@ int record_run(const std::string &file, uint32_t start_seed, platform_backend *u
     return 0;
 }
 
-int replay_run(const replay_request &request)
+namespace {
+
+// The recording, read, and made by a game whose replay this one is (its
+// calls layout, and its version unless forced); false when not, said why.
+bool load_replayable(const replay_request &request, replay_record &record)
 {
     const std::string &file = request.file;
+    if (!load_recording(file, record))
+        return false;
+    if (record.calls_layout != REPLAY_CALLS_LAYOUT) {
+        std::fprintf(stderr,
+                     "veltrano: %s: recorded by a game that counts its calls in layout %u, this one counts them in "
+                     "layout %u: it cannot be replayed\n",
+                     file.c_str(), static_cast<unsigned>(record.calls_layout), static_cast<unsigned>(REPLAY_CALLS_LAYOUT));
+        return false;
+    }
+    if (!request.force && record.game_version != VELTRANO_GAME_VERSION) {
+        std::fprintf(stderr, "veltrano: %s: recorded by veltrano %s, this is veltrano %s (--force plays it all the same)\n",
+                     file.c_str(), record.game_version.c_str(), VELTRANO_GAME_VERSION);
+        return false;
+    }
+    return true;
+}
+
+// The game's folders chosen and its veltrano.dat the recording's (unless
+// forced), then the replay's own folder entered with the recording's slot
+// files in it; false when any of it fails, said why.
+bool prepare_folders(const replay_request &request, const replay_record &record, replay_folder &folder)
+{
+    if (!desktop_choose_folders())
+        return false;
+    desktop_pin_data_folder();
+    uint64_t datafile = 0;
+    if (!request.force && file_digest(desktop_data_path("veltrano.dat"), datafile) &&
+        datafile != record.datafile_digest) {
+        std::fprintf(stderr, "veltrano: %s: recorded with another veltrano.dat (--force plays it all the same)\n",
+                     request.file.c_str());
+        return false;
+    }
+    if (!folder.enter() || !write_slot_files(record)) {
+        std::fprintf(stderr, "veltrano: no temporary folder for the replay's saves: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The back ends a replay runs on: the replayer over the headless back end
+// (a fast replay) or over the viewer in the window.
+class replay_stack {
+public:
+    replay_stack(bool fast, const replay_record &record)
+        : headless(fast ? headless_for(record) : nullptr),
+          viewer(fast ? nullptr
+                      : std::make_unique<viewing_backend>(*desktop_backend(), desktop_viewer(), record.seconds.size())),
+          replay(fast ? static_cast<platform_backend &>(*headless) : *viewer, record)
+    {
+        if (fast) {
+            // A signal ends the replay as a closed window would.
+            note_leave_signals();
+            replay.stop_asked = leave_signal_received;
+        } else {
+            viewer->seconds_played = [this] { return replay.seconds(); };
+        }
+    }
+    replaying_backend &replayer() { return replay; }
+
+private:
+    // Headless: a script that never runs out (the recording ends the run),
+    // no log kept, and no more virtual time than the recording's seconds of
+    // play could take. (Made only for a fast replay: its watch ends a
+    // process that calls it for seconds.)
+    static std::unique_ptr<headless_platform> headless_for(const replay_record &record)
+    {
+        input_script endless;
+        endless.idle(INT_MAX);
+        auto made = std::make_unique<headless_platform>(endless);
+        made->keep_event_log = false;
+        const uint64_t seconds = record.seconds.size() + 2;
+        made->time_limit_ms =
+            static_cast<long>(std::min<uint64_t>(seconds, REPLAY_MAX_SECONDS) * REPLAY_SECOND_TIME_LIMIT_MS);
+        return made;
+    }
+
+    std::unique_ptr<headless_platform> headless;
+    // In the window the viewer's keys work between the replayer and the desktop.
+    std::unique_ptr<viewing_backend> viewer;
+    replaying_backend replay;
+};
+
+// How the replay's run ended.
+struct replay_played {
+    int status = 0;                    // the game's exit status
+    bool stalled = false;              // the headless run stalled (said why)
+    bool online = false;               // the recording's online duel was played back
+    run_summary summary;               // as the library stopped
+    std::vector<uint64_t> fight_ends;  // the online duel's fights as the replay ended them
+};
+
+// Runs the game on the replayer.
+replay_played play_replay(const replay_request &request, const replay_record &record, replaying_backend &replayer)
+{
+    replay_played played;
+    forget_run();
+    replayer.after_poll = observe_run;
+    bool summarised = false;
+    auto finish = [&] {
+        if (summarised)
+            return;
+        played.summary = summarise_run(replayer.frames(), replayer.where().poll);
+        summarised = true;
+    };
+    replayer.before_stop = finish;
+    platform_select(&replayer);
+    played.online = record.online.played && request.online_duel;
+    try {
+        played.status =
+            played.online
+                ? veltrano_main([&] { played.fight_ends = request.online_duel(replayer, record.online); })
+                : veltrano_main();
+    } catch (const headless_stalled &stall) {
+        platform_select(nullptr);
+        std::fprintf(stderr, "veltrano: %s: the replay stalled: %s\n", request.file.c_str(), stall.what());
+        played.stalled = true;
+    }
+    if (!played.stalled)
+        finish();
+    platform_select(nullptr);
+    // The summary is taken: nothing is left to call back into this function.
+    replayer.before_stop = nullptr;
+    return played;
+}
+
+// A replay that ran to its end, or that the player left, against its
+// recording and the digest checked.
+struct replay_judgement {
+    bool stopped = false;       // the player left before the end of the recording
+    size_t wrong = 0;           // the first second that went its own way, from 1; 0 for none
+    bool cut = false;           // the recording was cut short
+    bool reached = false;       // the replay came to the recording's end, every second alike
+    bool fights_match = false;  // an online duel's fights ended in the states both machines agreed on
+    bool matched = false;       // it ended as the recording did
+    bool checked = false;       // in the digest checked, or none was
+
+    const char *verdict() const
+    {
+        return stopped    ? "left before the end of the recording"
+               : !matched ? "differs from the recording"
+               : !checked ? "differs from the digest checked"
+               : cut      ? "matches the recording up to where it was cut short"
+                          : "matches the recording";
+    }
+};
+
+replay_judgement judge_replay(const replay_request &request, uint64_t wanted, const replay_record &record,
+                              const replaying_backend &replayer, const replay_played &played)
+{
+    // A replay the player stopped says only that; any other end is compared.
+    replay_judgement j;
+    j.stopped = replayer.stopped_early();
+    j.wrong = replayer.first_wrong_second();
+    if (!j.wrong && !j.stopped && replayer.reached_end() && replayer.seconds() < record.seconds.size())
+        j.wrong = replayer.seconds() + 1;
+    j.cut = record.ending == replay_ending::CUT;
+    j.reached = !j.stopped && !j.wrong && replayer.reached_end();
+    j.fights_match = !played.online || played.fight_ends == record.online.fight_ends;
+    j.matched = j.reached && j.fights_match && (j.cut || played.summary.digest == record.digest);
+    j.checked = request.check.empty() || played.summary.digest == wanted;
+    return j;
+}
+
+// Says on stderr what went wrong in the replay; 1 when anything did, else 0.
+int report_faults(const std::string &file, uint64_t wanted, const replay_record &record,
+                  const replaying_backend &replayer, const replay_played &played, const replay_judgement &j)
+{
+    const run_summary &summary = played.summary;
+    int result = 0;
+    if (j.wrong) {
+        std::fprintf(stderr, "veltrano: %s: the replay goes its own way in second %zu (%s)\n", file.c_str(), j.wrong,
+                     minutes(j.wrong).c_str());
+        result = 1;
+    } else if (!j.stopped && !replayer.reached_end() && record.ending == replay_ending::LEFT &&
+               replayer.where().poll == record.end.poll) {
+        std::fprintf(stderr, "veltrano: %s: the recording says the run was left at call %llu after poll %llu, where "
+                     "the game ended by itself\n", file.c_str(), static_cast<unsigned long long>(record.end.call),
+                     static_cast<unsigned long long>(record.end.poll));
+        result = 1;
+    } else if (!j.stopped && !replayer.reached_end()) {
+        std::fprintf(stderr, "veltrano: %s: the replay ends after %llu polls, the recording after %llu\n",
+                     file.c_str(), static_cast<unsigned long long>(replayer.where().poll),
+                     static_cast<unsigned long long>(record.end.poll));
+        result = 1;
+    } else if (!j.stopped && !j.cut && summary.digest != record.digest) {
+        std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, the recording in %s\n", file.c_str(),
+                     digest_text(summary.digest).c_str(), digest_text(record.digest).c_str());
+        result = 1;
+    }
+    if (j.reached && !j.fights_match) {
+        std::fprintf(stderr, "veltrano: %s: the online duel's fights end in other states than recorded (%zu "
+                     "fights replayed, %zu recorded)\n", file.c_str(), played.fight_ends.size(),
+                     record.online.fight_ends.size());
+        result = 1;
+    }
+    if (!j.checked) {
+        std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, not %s\n", file.c_str(),
+                     digest_text(summary.digest).c_str(), digest_text(wanted).c_str());
+        result = 1;
+    }
+    if (j.matched && j.cut) {
+        std::fprintf(stderr, "veltrano: %s: the recording was cut short after second %zu (%s): the run that made it "
+                     "did not end\n", file.c_str(), record.seconds.size(), minutes(record.seconds.size()).c_str());
+        result = 1;
+    }
+    return result;
+}
+
+} // namespace
+
+int replay_run(const replay_request &request)
+{
     uint64_t wanted = 0;
     if (!request.check.empty() && !parse_digest(request.check, wanted)) {
         std::fprintf(stderr, "veltrano: --check takes a digest of 16 hexadecimal digits, not \"%s\"\n",
@@ -370,152 +586,29 @@ int replay_run(const replay_request &request)
         return 1;
     }
     replay_record record;
-    if (!load_recording(file, record))
+    if (!load_replayable(request, record))
         return 1;
-    if (record.calls_layout != REPLAY_CALLS_LAYOUT) {
-        std::fprintf(stderr,
-                     "veltrano: %s: recorded by a game that counts its calls in layout %u, this one counts them in "
-                     "layout %u: it cannot be replayed\n",
-                     file.c_str(), static_cast<unsigned>(record.calls_layout), static_cast<unsigned>(REPLAY_CALLS_LAYOUT));
-        return 1;
-    }
-    if (!request.force && record.game_version != VELTRANO_GAME_VERSION) {
-        std::fprintf(stderr, "veltrano: %s: recorded by veltrano %s, this is veltrano %s (--force plays it all the same)\n",
-                     file.c_str(), record.game_version.c_str(), VELTRANO_GAME_VERSION);
-        return 1;
-    }
-
-    if (!desktop_choose_folders())
-        return 1;
-    desktop_pin_data_folder();
-    uint64_t datafile = 0;
-    if (!request.force && file_digest(desktop_data_path("veltrano.dat"), datafile) &&
-        datafile != record.datafile_digest) {
-        std::fprintf(stderr, "veltrano: %s: recorded with another veltrano.dat (--force plays it all the same)\n",
-                     file.c_str());
-        return 1;
-    }
     replay_folder folder;
-    if (!folder.enter() || !write_slot_files(record)) {
-        std::fprintf(stderr, "veltrano: no temporary folder for the replay's saves: %s\n", std::strerror(errno));
+    if (!prepare_folders(request, record, folder))
         return 1;
-    }
 
-    // Headless: a script that never runs out (the recording ends the run), no
-    // log kept, and no more virtual time than the recording's seconds of
-    // play could take. (Made only for a fast replay: its watch ends a process
-    // that calls it for seconds.)
-    std::unique_ptr<headless_platform> headless;
-    if (request.fast) {
-        input_script endless;
-        endless.idle(INT_MAX);
-        headless = std::make_unique<headless_platform>(endless);
-        headless->keep_event_log = false;
-        const uint64_t seconds = record.seconds.size() + 2;
-        headless->time_limit_ms = static_cast<long>(
-            std::min<uint64_t>(seconds, REPLAY_MAX_SECONDS) * REPLAY_SECOND_TIME_LIMIT_MS);
-        // A signal ends the replay as a closed window would.
-        note_leave_signals();
-    }
-    // In the window the viewer's keys work between the replayer and the desktop.
-    std::unique_ptr<viewing_backend> viewer;
-    if (!request.fast)
-        viewer = std::make_unique<viewing_backend>(*desktop_backend(), desktop_viewer(), record.seconds.size());
-    replaying_backend replayer(request.fast ? static_cast<platform_backend &>(*headless) : *viewer, record);
-    if (request.fast)
-        replayer.stop_asked = leave_signal_received;
-    else
-        viewer->seconds_played = [&replayer] { return replayer.seconds(); };
-    forget_run();
-    replayer.after_poll = observe_run;
-    run_summary summary;
-    bool summarised = false;
-    auto finish = [&] {
-        if (summarised)
-            return;
-        summary = summarise_run(replayer.frames(), replayer.where().poll);
-        summarised = true;
-    };
-    replayer.before_stop = finish;
-    platform_select(&replayer);
-    int status;
-    // The fights of the recording's online duel as the replay ended them.
-    std::vector<uint64_t> fight_ends;
-    const bool online = record.online.played && request.online_duel;
-    try {
-        status = online ? veltrano_main([&] { fight_ends = request.online_duel(replayer, record.online); })
-                        : veltrano_main();
-    } catch (const headless_stalled &stall) {
-        platform_select(nullptr);
-        std::fprintf(stderr, "veltrano: %s: the replay stalled: %s\n", file.c_str(), stall.what());
+    replay_stack stack(request.fast, record);
+    replaying_backend &replayer = stack.replayer();
+    const replay_played played = play_replay(request, record, replayer);
+    if (played.stalled)
         return 1;
-    }
-    finish();
-    platform_select(nullptr);
-    if (status != 0)
-        return status;
+    if (played.status != 0)
+        return played.status;
     if (int sig = leave_signal_number()) {
-        std::fprintf(stderr, "veltrano: %s: the replay was stopped by %s in second %zu of %zu\n", file.c_str(),
+        std::fprintf(stderr, "veltrano: %s: the replay was stopped by %s in second %zu of %zu\n", request.file.c_str(),
                      signal_name(sig), replayer.seconds(), record.seconds.size());
         return 128 + sig;
     }
 
-    // A replay the player stopped says only that; any other end is compared.
-    const bool stopped = replayer.stopped_early();
-    size_t wrong = replayer.first_wrong_second();
-    if (!wrong && !stopped && replayer.reached_end() && replayer.seconds() < record.seconds.size())
-        wrong = replayer.seconds() + 1;
-    const bool cut = record.ending == replay_ending::CUT;
-    const bool reached = !stopped && !wrong && replayer.reached_end();
-    // An online duel's fights end in the states both machines agreed on.
-    const bool fights_match = !online || fight_ends == record.online.fight_ends;
-    const bool matched = reached && fights_match && (cut || summary.digest == record.digest);
-    const bool checked = request.check.empty() || summary.digest == wanted;
-    const char *verdict = stopped    ? "left before the end of the recording"
-                          : !matched ? "differs from the recording"
-                          : !checked ? "differs from the digest checked"
-                          : cut      ? "matches the recording up to where it was cut short"
-                                     : "matches the recording";
-    std::printf("%s %s\n", summary.line().c_str(), verdict);
+    const replay_judgement judgement = judge_replay(request, wanted, record, replayer, played);
+    std::printf("%s %s\n", played.summary.line().c_str(), judgement.verdict());
     std::fflush(stdout);
-    int result = 0;
-    if (wrong) {
-        std::fprintf(stderr, "veltrano: %s: the replay goes its own way in second %zu (%s)\n", file.c_str(), wrong,
-                     minutes(wrong).c_str());
-        result = 1;
-    } else if (!stopped && !replayer.reached_end() && record.ending == replay_ending::LEFT &&
-               replayer.where().poll == record.end.poll) {
-        std::fprintf(stderr, "veltrano: %s: the recording says the run was left at call %llu after poll %llu, where "
-                     "the game ended by itself\n", file.c_str(), static_cast<unsigned long long>(record.end.call),
-                     static_cast<unsigned long long>(record.end.poll));
-        result = 1;
-    } else if (!stopped && !replayer.reached_end()) {
-        std::fprintf(stderr, "veltrano: %s: the replay ends after %llu polls, the recording after %llu\n",
-                     file.c_str(), static_cast<unsigned long long>(replayer.where().poll),
-                     static_cast<unsigned long long>(record.end.poll));
-        result = 1;
-    } else if (!stopped && !cut && summary.digest != record.digest) {
-        std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, the recording in %s\n", file.c_str(),
-                     digest_text(summary.digest).c_str(), digest_text(record.digest).c_str());
-        result = 1;
-    }
-    if (reached && !fights_match) {
-        std::fprintf(stderr, "veltrano: %s: the online duel's fights end in other states than recorded (%zu "
-                     "fights replayed, %zu recorded)\n", file.c_str(), fight_ends.size(),
-                     record.online.fight_ends.size());
-        result = 1;
-    }
-    if (!checked) {
-        std::fprintf(stderr, "veltrano: %s: the replay ends in digest %s, not %s\n", file.c_str(),
-                     digest_text(summary.digest).c_str(), digest_text(wanted).c_str());
-        result = 1;
-    }
-    if (matched && cut) {
-        std::fprintf(stderr, "veltrano: %s: the recording was cut short after second %zu (%s): the run that made it "
-                     "did not end\n", file.c_str(), record.seconds.size(), minutes(record.seconds.size()).c_str());
-        result = 1;
-    }
-    return result;
+    return report_faults(request.file, wanted, record, replayer, played, judgement);
 }
 
 int replay_info(const std::string &file)

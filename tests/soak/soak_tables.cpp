@@ -212,7 +212,7 @@ std::string boss_in_range(long)
     const campaign_state *s = campaign_in_play;
     if (!s || s->tick < 1 || !s->boss_active)
         return "";
-    if (s->boss_state < 0 || s->boss_state > 4)
+    if (s->boss_state < BOSS_IDLE || s->boss_state > BOSS_FAN_FALLING)
         return "boss state " + std::to_string(s->boss_state);
     return "";
 }
