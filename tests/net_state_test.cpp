@@ -151,19 +151,29 @@ TEST(fight_fields, each_field_alone_changes_its_part_of_the_fight_digest_and_the
         }
     });
 
-    fight_state *taken = new fight_state;
+    // Each change is taken into a state of its own and put back both ways: a
+    // field that the save or the restore left out would stay as it is.
+    fight_state *unchanged = new fight_state, *changed = new fight_state;
     for (const field_change &c : changes) {
-        ASSERT_TRUE(save_fight_state(*taken));
+        ASSERT_TRUE(save_fight_state(*unchanged));
         const fight_digest before = digest_fight();
         const uint64_t run_before = summarise_run(0, 0).digest;
         c.apply();
-        EXPECT_EQ(digest_fight().differing(before), c.part) << c.what;
-        EXPECT_NE(summarise_run(0, 0).digest, run_before) << c.what << " is not in the run digest";
-        restore_fight_state(*taken);
+        const fight_digest after = digest_fight();
+        const uint64_t run_after = summarise_run(0, 0).digest;
+        EXPECT_EQ(after.differing(before), c.part) << c.what;
+        EXPECT_NE(run_after, run_before) << c.what << " is not in the run digest";
+        ASSERT_TRUE(save_fight_state(*changed));
+        restore_fight_state(*unchanged);
         EXPECT_EQ(digest_fight().differing(before), "") << c.what << " was not put back";
         EXPECT_EQ(summarise_run(0, 0).digest, run_before) << c.what << " was not put back";
+        restore_fight_state(*changed);
+        EXPECT_EQ(digest_fight().differing(after), "") << c.what << " was not taken";
+        EXPECT_EQ(summarise_run(0, 0).digest, run_after) << c.what << " was not taken";
+        restore_fight_state(*unchanged);
     }
-    delete taken;
+    delete unchanged;
+    delete changed;
 }
 
 // --- The game's clock
