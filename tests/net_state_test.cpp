@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -102,7 +103,6 @@ TEST(fight_fields, the_description_covers_each_byte_of_the_duel_the_duel_players
     for (record_bytes &r : records)
         r.covered.assign(r.size, 0);
     const fight_in_play live = live_fight();
-    int outside = 0;
     for_each_fight_field([&](const fight_field &field, auto select) {
         const auto &value = select(live);
         const auto *at = reinterpret_cast<const unsigned char *>(&value);
@@ -113,12 +113,14 @@ TEST(fight_fields, the_description_covers_each_byte_of_the_duel_the_duel_players
                 return;
             }
         ADD_FAILURE() << field.name << "[" << field.index << "] lies outside the records";
-        outside++;
     });
-    EXPECT_EQ(outside, 0);
-    for (const record_bytes &r : records)
+    for (const record_bytes &r : records) {
+        std::string wrong;   // " byte:times" of each byte described other than once
         for (size_t i = 0; i < r.size; i++)
-            EXPECT_EQ(r.covered[i], 1) << r.name << " byte " << i;
+            if (r.covered[i] != 1)
+                wrong += " " + std::to_string(i) + ":" + std::to_string(r.covered[i]);
+        EXPECT_EQ(wrong, "") << r.name;
+    }
 }
 
 // A value changed by one.
@@ -153,7 +155,7 @@ TEST(fight_fields, each_field_alone_changes_its_part_of_the_fight_digest_and_the
 
     // Each change is taken into a state of its own and put back both ways: a
     // field that the save or the restore left out would stay as it is.
-    fight_state *unchanged = new fight_state, *changed = new fight_state;
+    auto unchanged = std::make_unique<fight_state>(), changed = std::make_unique<fight_state>();
     for (const field_change &c : changes) {
         ASSERT_TRUE(save_fight_state(*unchanged));
         const fight_digest before = digest_fight();
@@ -172,8 +174,6 @@ TEST(fight_fields, each_field_alone_changes_its_part_of_the_fight_digest_and_the
         EXPECT_EQ(summarise_run(0, 0).digest, run_after) << c.what << " was not taken";
         restore_fight_state(*unchanged);
     }
-    delete unchanged;
-    delete changed;
 }
 
 // --- The game's clock
