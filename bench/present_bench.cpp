@@ -25,10 +25,10 @@ static void present_frame_with_cycling(benchmark::State &state)
         for (int x = 0; x < 320; x++)
             putpixel(back_buffer, x, y, (x + y) & 255);
     init_palette_cycling();
-    palette_cycling = 1;
+    presentation.palette_cycling = 1;
     for (auto _ : state)
         present_frame();
-    palette_cycling = 0;
+    presentation.palette_cycling = 0;
     destroy_bitmap(back_buffer);
     back_buffer = nullptr;
     headless.stop_library();

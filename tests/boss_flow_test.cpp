@@ -247,7 +247,7 @@ TEST(boss_flow, mission_5_shows_the_credits_at_once_and_goes_back_to_the_main_me
     std::vector<int> cycling_at_menu;
     r.game.platform.on_event = [&](const platform_event &e) {
         if (e.text == midi(MUS_MENU))
-            cycling_at_menu.push_back(palette_cycling);
+            cycling_at_menu.push_back(presentation.palette_cycling);
     };
     ASSERT_EQ(r.game.run(), 0);
     const auto &events = r.game.platform.events();

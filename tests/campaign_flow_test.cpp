@@ -88,7 +88,7 @@ struct flow_watch {
         platform.on_frame = [this](BITMAP *) { return !stop && platform.frames_presented() < 40000; };
         platform.on_event = [this](const platform_event &e) {
             if (e.text == "play_midi 47 loop")
-                cycling_at_menu.push_back(palette_cycling);
+                cycling_at_menu.push_back(presentation.palette_cycling);
             // The fonts are gone once the run is over: look at the screen now.
             if (e.text == "rest 2000" && game_data)
                 game_over_shown = text_shown(shown(), menu_font(), "GAME OVER", 120, 90, MENU_HEADING);
@@ -106,7 +106,7 @@ struct flow_watch {
 
     piloted_platform &platform;
     bool game_over_shown = false;      // "GAME OVER" on the frame before the 2000 ms rest
-    std::vector<int> cycling_at_menu;  // palette_cycling each time the menu music began (title, menus)
+    std::vector<int> cycling_at_menu;  // presentation.palette_cycling each time the menu music began (title, menus)
     bool stop = false;                 // the next frame ends the run
 };
 

@@ -4,6 +4,7 @@
 
 #include "duel/fight.h"
 #include "duel/lineup.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 #include "profile/profile.h"
@@ -18,23 +19,13 @@
 
 namespace {
 
-struct place {
-    int x, y;
-};
-
 // A fight on `arena` with both players' statistics from `preset`, the ships
 // put where the case wants them before the first frame.
 void start_at(int16_t arena, int preset, place first, place second)
 {
     apply_duel_preset(preset);
     start_duel_fight(arena);
-    duel_ships[0].x = first.x;
-    duel_ships[0].y = first.y;
-    duel_ships[1].x = second.x;
-    duel_ships[1].y = second.y;
-    // The engine flags carry over from fight to fight; each case starts from rest.
-    for (duel_ship &ship : duel_ships)
-        ship.moving = ship.engine_sound_on = 0;
+    place_ships(first, second);
 }
 
 // Frames until the fight ends or `limit` frames have run.
@@ -64,26 +55,26 @@ TEST(duel_fight, set_up_places_ships_zeroes_energy_draws_the_arena_and_starts_th
         ASSERT_TRUE(s.ready());
         duel_player[0] = {0, 14, 70, 1, 1};
         duel_player[1] = {0, 12, 33, 1, 0};
-        shield_energy[0] = 9;
-        laser_energy[1] = 12;
-        shield_active[1] = 1;
-        duel_ships[0].destroyed = 1;
-        duel_ships[1].shot_direction = 2;
+        duel.shield_energy[0].set(9);
+        duel.laser_energy[1].set(12);
+        duel.shield_active[1].set(1);
+        duel.ships[0].destroyed = 1;
+        duel.ships[1].shot_direction = 2;
         ASSERT_TRUE(s.run([&] { start_duel_fight(arena); }));
-        EXPECT_EQ(duel_ships[0].x, 20);
-        EXPECT_EQ(duel_ships[0].y, 20);
-        EXPECT_EQ(duel_ships[1].x, 290);
-        EXPECT_EQ(duel_ships[1].y, 170);
+        EXPECT_EQ(duel.ships[0].x, 20);
+        EXPECT_EQ(duel.ships[0].y, 20);
+        EXPECT_EQ(duel.ships[1].x, 290);
+        EXPECT_EQ(duel.ships[1].y, 170);
         for (int p = 0; p < 2; p++) {
-            EXPECT_EQ(duel_ships[p].facing, FACING_UP);
-            EXPECT_EQ(duel_ships[p].shot_direction, 0);
-            EXPECT_EQ(duel_ships[p].destroyed, 0);
-            EXPECT_EQ(shield_energy[p].load(), 0);
-            EXPECT_EQ(laser_energy[p].load(), 0);
-            EXPECT_EQ(shield_active[p].load(), 0);
+            EXPECT_EQ(duel.ships[p].facing, FACING_UP);
+            EXPECT_EQ(duel.ships[p].shot_direction, 0);
+            EXPECT_EQ(duel.ships[p].destroyed, 0);
+            EXPECT_EQ(duel.shield_energy[p].get(), 0);
+            EXPECT_EQ(duel.laser_energy[p].get(), 0);
+            EXPECT_EQ(duel.shield_active[p].get(), 0);
         }
-        EXPECT_EQ(duel_ships[0].health, 70);
-        EXPECT_EQ(duel_ships[1].health, 33);
+        EXPECT_EQ(duel.ships[0].health, 70);
+        EXPECT_EQ(duel.ships[1].health, 33);
         ASSERT_EQ(s.shots.size(), 1u);
         EXPECT_EQ(differing_pixels(duel_picture(BMP_ARENA_1 + arena - 1), s.shots[0]), 0) << "arena " << arena;
         // The tick first, the arena shown, then the duel music.
@@ -127,10 +118,10 @@ TEST(duel_fight, hits_by_firepower_against_health)
         EXPECT_EQ(s.count_events("play_sample 36 255 127 1000 once"),
                   r.hits_to_destroy * (r.second_fires ? 2 : 1)) << r.name;
         const int firepower = r.preset == 1 ? 20 : 10, defence = r.preset == 1 ? 20 : 50;
-        EXPECT_EQ(duel_ships[1].health, defence - r.hits_to_destroy * firepower) << r.name;
-        EXPECT_EQ(duel_ships[0].health, r.second_fires ? duel_ships[1].health : defence) << r.name;
-        EXPECT_EQ(duel_ships[1].destroyed, 1) << r.name;
-        EXPECT_EQ(duel_ships[0].destroyed, r.second_fires ? 1 : 0) << r.name;
+        EXPECT_EQ(duel.ships[1].health, defence - r.hits_to_destroy * firepower) << r.name;
+        EXPECT_EQ(duel.ships[0].health, r.second_fires ? duel.ships[1].health : defence) << r.name;
+        EXPECT_EQ(duel.ships[1].destroyed, 1) << r.name;
+        EXPECT_EQ(duel.ships[0].destroyed, r.second_fires ? 1 : 0) << r.name;
         EXPECT_EQ(s.count_events("play_sample 72 220 127 1000 once"), r.hits_to_destroy * (r.second_fires ? 2 : 1))
             << r.name;
     }
@@ -152,13 +143,13 @@ TEST(duel_fight, the_hit_window_around_the_ship)
         ASSERT_TRUE(s.run([&] {
             start_at(1, 2, {20, 175}, {150, 100});
             rectfill(back_buffer, 130, 80, 190, 130, 0);
-            duel_ships[0].shot_direction = FACING_UP;
-            duel_ships[0].shot_x = 150 + r.dx;
-            duel_ships[0].shot_y = 100 + r.dy + 3;
+            duel.ships[0].shot_direction = FACING_UP;
+            duel.ships[0].shot_x = 150 + r.dx;
+            duel.ships[0].shot_y = 100 + r.dy + 3;
             frames(1);
         }));
-        EXPECT_EQ(duel_ships[1].health, r.hit ? 40 : 50) << r.dx << "," << r.dy;
-        EXPECT_EQ(duel_ships[0].shot_direction, r.hit ? 0 : FACING_UP) << r.dx << "," << r.dy;
+        EXPECT_EQ(duel.ships[1].health, r.hit ? 40 : 50) << r.dx << "," << r.dy;
+        EXPECT_EQ(duel.ships[0].shot_direction, r.hit ? 0 : FACING_UP) << r.dx << "," << r.dy;
     }
 }
 
@@ -168,11 +159,11 @@ TEST(duel_fight, a_shield_takes_the_shot_without_sound_or_damage)
     ASSERT_TRUE(s.ready());
     ASSERT_FALSE(s.run([&] {
         start_at(1, 2, {100, 175}, {201, 175});
-        duel_ships[0].facing = FACING_RIGHT;
-        shield_active[1] = 1;
+        duel.ships[0].facing = FACING_RIGHT;
+        duel.shield_active[1].set(1);
         frames(1000);
     }));
-    EXPECT_EQ(duel_ships[1].health, 50);
+    EXPECT_EQ(duel.ships[1].health, 50);
     EXPECT_EQ(s.count_events("play_sample 36"), 0);
     // Each shot ended on the shield: more than one was fired in 200 frames.
     EXPECT_GT(s.count_events("play_sample 72"), 3);
@@ -216,9 +207,9 @@ TEST(duel_fight, the_shot_is_tested_only_where_it_lands_after_each_advance)
             frames(1);
             wall(r.wall_at.x, r.wall_at.y, 3, 3);
             frames(1);   // fired and advanced in this frame
-            EXPECT_EQ(duel_ships[0].shot_direction, r.stopped_at_once ? 0 : FACING_UP) << r.name;
+            EXPECT_EQ(duel.ships[0].shot_direction, r.stopped_at_once ? 0 : FACING_UP) << r.name;
             if (!r.stopped_at_once) {
-                EXPECT_EQ(duel_ships[0].shot_y, 94) << r.name;
+                EXPECT_EQ(duel.ships[0].shot_y, 94) << r.name;
             }
             frames(5);
         })) << r.name;
@@ -247,7 +238,7 @@ TEST(duel_fight, shot_start_places_and_bounds)
             start_at(1, 2, {150, 170}, {250, 20});
             frames(2);
         }));
-        const duel_ship &ship = duel_ships[0];
+        const duel_ship &ship = duel.ships[0];
         EXPECT_EQ(ship.shot_x, ship.x + r.start.x + r.dx) << r.turn;
         EXPECT_EQ(ship.shot_y, ship.y + r.start.y + r.dy) << r.turn;
         EXPECT_EQ(ship.shot_direction, ship.facing) << r.turn;
@@ -258,13 +249,13 @@ TEST(duel_fight, shot_start_places_and_bounds)
     ASSERT_TRUE(s.run([&] {
         start_at(1, 2, {150, 169}, {250, 20});
         frames(2);
-        int last_y = duel_ships[0].shot_y;
-        while (duel_ships[0].shot_direction) {
-            last_y = duel_ships[0].shot_y;
+        int last_y = duel.ships[0].shot_y;
+        while (duel.ships[0].shot_direction) {
+            last_y = duel.ships[0].shot_y;
             frames(1);
         }
         EXPECT_EQ(last_y, 200);
-        EXPECT_EQ(duel_ships[0].shot_y, 203);
+        EXPECT_EQ(duel.ships[0].shot_y, 203);
     }));
 }
 
@@ -286,7 +277,7 @@ TEST(duel_fight, ships_closing_in_stop_with_one_empty_row_or_column_between)
             start_at(1, 2, r.first, r.second);
             frames(80);
         }));
-        const duel_ship &a = duel_ships[0], &b = duel_ships[1];
+        const duel_ship &a = duel.ships[0], &b = duel.ships[1];
         if (r.controls & PAD_RIGHT) {
             EXPECT_EQ(b.x - a.x, 16) << r.name;
             EXPECT_EQ(a.facing, FACING_RIGHT);
@@ -307,8 +298,8 @@ TEST(duel_fight, overlapping_ships_are_not_held_apart)
         start_at(1, 2, {150, 175}, {150, 175});
         frames(10);
     }));
-    EXPECT_EQ(duel_ships[0].x, 140);
-    EXPECT_EQ(duel_ships[1].x, 160);
+    EXPECT_EQ(duel.ships[0].x, 140);
+    EXPECT_EQ(duel.ships[1].x, 160);
 }
 
 TEST(duel_fight, walls_push_the_ship_back_pixel_by_pixel)
@@ -343,8 +334,8 @@ TEST(duel_fight, walls_push_the_ship_back_pixel_by_pixel)
             wall(r.wall_at.x, r.wall_at.y, r.w, r.h);
             frames(2);
         })) << r.name;
-        EXPECT_EQ(duel_ships[0].x, r.expected.x) << r.name;
-        EXPECT_EQ(duel_ships[0].y, r.expected.y) << r.name;
+        EXPECT_EQ(duel.ships[0].x, r.expected.x) << r.name;
+        EXPECT_EQ(duel.ships[0].y, r.expected.y) << r.name;
     }
 }
 
@@ -374,8 +365,8 @@ TEST(duel_fight, wrap_around_makes_no_wall_test)
             start_at(2, 2, r.from, {150, 100});
             frames(1);
         }));
-        EXPECT_EQ(duel_ships[0].x, r.to.x);
-        EXPECT_EQ(duel_ships[0].y, r.to.y);
+        EXPECT_EQ(duel.ships[0].x, r.to.x);
+        EXPECT_EQ(duel.ships[0].y, r.to.y);
     }
 }
 
@@ -422,10 +413,10 @@ TEST(duel_fight, quit_combination_leaves_before_any_movement)
         result = frames(10);
     }));
     EXPECT_EQ(result, FIGHT_QUIT);
-    EXPECT_EQ(duel_ships[0].x, 99);   // the first frame's move only
-    EXPECT_EQ(duel_ships[1].x, 200);
-    EXPECT_EQ(duel_ships[1].y, 100);
-    EXPECT_EQ(duel_ships[0].shot_direction, 0);
+    EXPECT_EQ(duel.ships[0].x, 99);   // the first frame's move only
+    EXPECT_EQ(duel.ships[1].x, 200);
+    EXPECT_EQ(duel.ships[1].y, 100);
+    EXPECT_EQ(duel.ships[0].shot_direction, 0);
     EXPECT_EQ(s.count_events("play_sample 72"), 1);   // the second player's shot of the first frame
 }
 
@@ -448,13 +439,13 @@ TEST(duel_fight, diagonals_for_both_players)
             start_at(1, 2, {40, 170}, {240, 170});
             frames(5);
         }));
-        const duel_ship &ship = duel_ships[r.player];
+        const duel_ship &ship = duel.ships[r.player];
         const place start = r.player == 0 ? place{40, 170} : place{240, 170};
         EXPECT_EQ(ship.x, start.x + 5 * r.dx) << r.controls;
         EXPECT_EQ(ship.y, start.y + 5 * r.dy) << r.controls;
         EXPECT_EQ(ship.facing, r.facing) << r.controls;
         EXPECT_EQ(ship.moving, 1);
-        const duel_ship &other = duel_ships[1 - r.player];
+        const duel_ship &other = duel.ships[1 - r.player];
         EXPECT_EQ(other.x, r.player == 0 ? 240 : 40);
     }
 }
@@ -471,9 +462,9 @@ TEST(duel_fight, colour_7_anywhere_on_the_screen_is_solid)
     ASSERT_TRUE(s.run([&] {
         start_at(1, 2, {100, 175}, {250, 20});
         frames(1);
-        EXPECT_EQ(duel_ships[0].x, 101);
+        EXPECT_EQ(duel.ships[0].x, 101);
         frames(1);
-        EXPECT_EQ(duel_ships[0].x, 101);   // moved to 102, pushed back by the pixel
+        EXPECT_EQ(duel.ships[0].x, 101);   // moved to 102, pushed back by the pixel
     }));
 }
 
@@ -501,9 +492,9 @@ TEST(duel_fight, status_panels)
             start_at(1, 2, {100, 175}, {200, 175});
             duel_player[r.player].firepower = r.firepower;
             duel_player[r.player].defence = r.defence;
-            duel_ships[r.player].health = r.defence;
-            shield_energy[r.player] = static_cast<int16_t>(r.shield);
-            laser_energy[r.player] = static_cast<int16_t>(r.laser);
+            duel.ships[r.player].health = r.defence;
+            duel.shield_energy[r.player].set(static_cast<int16_t>(r.shield));
+            duel.laser_energy[r.player].set(static_cast<int16_t>(r.laser));
             // Junk in the panel that the blank must clear, and beyond it that stays.
             const int px = r.player == 0 ? 20 : 275, py = r.player == 0 ? 15 : 165;
             rectfill(back_buffer, px, py, px + 40, py + 29, 9);
@@ -556,11 +547,11 @@ TEST(duel_fight, sprites_by_engine_shield_and_facing)
         ASSERT_TRUE(s.ready());
         ASSERT_FALSE(s.run([&] {
             start_at(1, 2, {100, 175}, {200, 100});
-            shield_active[r.player] = static_cast<int16_t>(r.shield);
+            duel.shield_active[r.player].set(static_cast<int16_t>(r.shield));
             frames(2);
             duel_fight_frame();   // draws and presents, then the script has run out
         }));
-        const duel_ship &ship = duel_ships[r.player];
+        const duel_ship &ship = duel.ships[r.player];
         BITMAP *expected = create_bitmap(15, 15);
         clear_bitmap(expected);
         masked_blit(duel_picture(r.sprite), expected, 0, 0, 0, 0, 15, 15);

@@ -5,6 +5,7 @@
 #include "duel/fight.h"
 #include "duel/lineup.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 #include "profile/profile.h"
@@ -50,7 +51,7 @@ public:
             pad.buttons[0] = pad.buttons[1] = pad.buttons[2] = pad.buttons[3] = 1;
             return true;
         }
-        const duel_ship &a = duel_ships[0], &b = duel_ships[1];
+        const duel_ship &a = duel.ships[0], &b = duel.ships[1];
         // Two steps right when both fire: the shots then meet their targets in the same frame.
         const int first_turns = now == BOTH_HIT ? 2 : 1;
         const bool ready = a.y == row && b.y == row && turned[0] == first_turns && turned[1] == 1;
@@ -97,19 +98,19 @@ struct match_run {
         s.platform.on_event = [this](const platform_event &e) {
             p.on_event(e);
             if (e.text == "stop_midi")
-                fights.push_back({{duel_ships[0].health, duel_ships[1].health},
-                                  {duel_ships[0].destroyed, duel_ships[1].destroyed}});
+                fights.push_back({{duel.ships[0].health, duel.ships[1].health},
+                                  {duel.ships[0].destroyed, duel.ships[1].destroyed}});
         };
         s.platform.pilot = [this](handheld_pad_state &pad) { return p.steer(pad); };
         s.on_frame = [this](BITMAP *scr) {
-            if (!p.flying() && tally_shown(scr, wins[0], wins[1]))
-                tallies.push_back(std::to_string(wins[0]) + ":" + std::to_string(wins[1]));
+            if (!p.flying() && tally_shown(scr, duel.wins[0], duel.wins[1]))
+                tallies.push_back(std::to_string(duel.wins[0]) + ":" + std::to_string(duel.wins[1]));
         };
         s.keep_shots = false;
         ok = s.ready();
         if (ok) {
             apply_duel_preset(preset);
-            wins[0] = wins[1] = 0;
+            duel.wins[0] = duel.wins[1] = 0;
             finished = s.run([arena] { run_duel_match(arena); });
         }
     }
@@ -161,10 +162,10 @@ TEST(duel_match, a_normal_match_on_each_arena_is_played_to_its_winner)
             counted[0] += f.destroyed[1];
             counted[1] += f.destroyed[0];
         }
-        EXPECT_EQ(wins[0], counted[0]);
-        EXPECT_EQ(wins[1], counted[1]);
-        EXPECT_EQ(wins[0], 5);
-        EXPECT_EQ(wins[1], 3);
+        EXPECT_EQ(duel.wins[0], counted[0]);
+        EXPECT_EQ(duel.wins[1], counted[1]);
+        EXPECT_EQ(duel.wins[0], 5);
+        EXPECT_EQ(duel.wins[1], 3);
         const std::vector<std::string> tallies = {"1:0", "1:1", "2:1", "3:2", "3:3", "4:3", "5:3"};
         EXPECT_EQ(m.tallies, tallies) << "arena " << arena;
         EXPECT_EQ(m.s.count_events("play_midi 50 loop"), 7);
@@ -181,8 +182,8 @@ TEST(duel_match, both_destroyed_at_4_4_shows_the_second_players_picture)
     ASSERT_TRUE(m.ok);
     ASSERT_TRUE(m.finished);
     EXPECT_EQ(m.fights.size(), 5u);
-    EXPECT_EQ(wins[0], 5);
-    EXPECT_EQ(wins[1], 5);
+    EXPECT_EQ(duel.wins[0], 5);
+    EXPECT_EQ(duel.wins[1], 5);
     // Five tokens a row at most, the last at x 240.
     EXPECT_EQ(m.tallies.back(), "5:5");
     EXPECT_EQ(differing_pixels(duel_picture(BMP_DUEL_WINNER_2), pixels(screen, 0, 20, 320, 200)), 0);
@@ -262,10 +263,10 @@ TEST(duel_match, the_explosion_beside_the_survivor)
     s.platform.pilot = [&](handheld_pad_state &pad) { return p.steer(pad); };
     s.on_frame = [&](BITMAP *scr) {
         if (watching && fight <= 2)
-            after.push_back({pixels(scr, 0, 20, 320, 200), {duel_ships[0], duel_ships[1]}});
+            after.push_back({pixels(scr, 0, 20, 320, 200), {duel.ships[0], duel.ships[1]}});
     };
     apply_duel_preset(1);
-    wins[0] = wins[1] = 0;
+    duel.wins[0] = duel.wins[1] = 0;
     ASSERT_TRUE(s.run([] { run_duel_match(2); }));
     // Fight 1: the second ship explodes, then fight 2: the first. Each: six
     // explosion frames, the empty place, the tally.
@@ -320,8 +321,8 @@ TEST(duel_match, from_the_menus_into_the_fights_and_a_quit_loses_the_wins)
     };
     game.platform.pilot = [&](handheld_pad_state &pad) { return p.steer(pad); };
     game.platform.on_frame = [&](BITMAP *scr) {
-        if (!p.flying() && match_run::tally_shown(scr, wins[0], wins[1]) && (wins[0] || wins[1]))
-            tallies.push_back(std::to_string(wins[0]) + ":" + std::to_string(wins[1]));
+        if (!p.flying() && match_run::tally_shown(scr, duel.wins[0], duel.wins[1]) && (duel.wins[0] || duel.wins[1]))
+            tallies.push_back(std::to_string(duel.wins[0]) + ":" + std::to_string(duel.wins[1]));
         return true;
     };
     game.run();

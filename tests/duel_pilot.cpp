@@ -1,13 +1,14 @@
 #include "duel_pilot.h"
 
 #include "duel/ships.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 
 #include <cstdlib>
 
 unsigned duel_pilot::controls(int p, bool &shield, bool &laser)
 {
-    const duel_ship &me = duel_ships[p], &other = duel_ships[1 - p];
+    const duel_ship &me = duel.ships[p], &other = duel.ships[1 - p];
     const int dx = other.x - me.x, dy = other.y - me.y;
     shield = laser = false;
     if (me.x == last_x && me.y == last_y)
@@ -35,11 +36,11 @@ unsigned duel_pilot::controls(int p, bool &shield, bool &laser)
     // A shot of the other's near, or the other lined up: the shield, when it is charged.
     const int sx = other.shot_x - me.x, sy = other.shot_y - me.y;
     const bool shot_near = other.shot_direction && std::abs(sx) < 40 && std::abs(sy) < 40;
-    shield = (shot_near || facing) && shield_energy[p].load() >= FULL_ENERGY;
+    shield = (shot_near || facing) && duel.shield_energy[p].get() >= FULL_ENERGY;
     if (facing && me.facing == facing) {
-        laser = laser_energy[p].load() >= FULL_ENERGY;
+        laser = duel.laser_energy[p].get() >= FULL_ENERGY;
         // With weapons the first shot waits for the laser: the fight lasts until both are charged.
-        if (hold_fire_until_charged && laser_energy[p].load() < FULL_ENERGY)
+        if (hold_fire_until_charged && duel.laser_energy[p].get() < FULL_ENERGY)
             return 0u;
         return me.shot_direction ? 0u : DUEL_FIRE[p];
     }

@@ -8,6 +8,7 @@
 #include "duel/fight.h"
 #include "duel/lineup.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 #include "profile/profile.h"
@@ -26,22 +27,13 @@
 
 namespace {
 
-struct place {
-    int x, y;
-};
-
 // Both players on "Normal", the ships where the case wants them, at rest, on
 // an empty field: nothing of the arena on the screen from the first frame on.
 void start_on_empty_field(place first, place second)
 {
     apply_duel_preset(2);
     start_duel_fight(1);
-    duel_ships[0].x = first.x;
-    duel_ships[0].y = first.y;
-    duel_ships[1].x = second.x;
-    duel_ships[1].y = second.y;
-    for (duel_ship &ship : duel_ships)
-        ship.moving = ship.engine_sound_on = 0;
+    place_ships(first, second);
     clear_bitmap(back_buffer);
 }
 
@@ -88,11 +80,11 @@ TEST(duel_rules, a_ship_stops_15_pixels_short_of_the_other_head_on_and_within_15
             start_on_empty_field({150, 100}, r.other);
             frames(2);
         })) << r.name;
-        EXPECT_EQ(duel_ships[0].x, r.expected.x) << r.name;
-        EXPECT_EQ(duel_ships[0].y, r.expected.y) << r.name;
+        EXPECT_EQ(duel.ships[0].x, r.expected.x) << r.name;
+        EXPECT_EQ(duel.ships[0].y, r.expected.y) << r.name;
         // The other ship has not moved.
-        EXPECT_EQ(duel_ships[1].x, r.other.x) << r.name;
-        EXPECT_EQ(duel_ships[1].y, r.other.y) << r.name;
+        EXPECT_EQ(duel.ships[1].x, r.other.x) << r.name;
+        EXPECT_EQ(duel.ships[1].y, r.other.y) << r.name;
     }
 }
 
@@ -115,13 +107,13 @@ TEST(duel_rules, a_shot_ends_beyond_minus_5_and_320_across_and_minus_5_and_200_d
         ASSERT_TRUE(s.ready());
         ASSERT_TRUE(s.run([&] {
             start_on_empty_field({150, 100}, {60, 40});
-            duel_ship &ship = duel_ships[0];
+            duel_ship &ship = duel.ships[0];
             ship.shot_direction = r.direction;
             ship.shot_x = r.from.x;
             ship.shot_y = r.from.y;
             frames(1);
         })) << r.name;
-        EXPECT_EQ(duel_ships[0].shot_direction != 0, r.still_flying) << r.name;
+        EXPECT_EQ(duel.ships[0].shot_direction != 0, r.still_flying) << r.name;
     }
 }
 
@@ -137,11 +129,11 @@ TEST(duel_rules, the_engine_sound_goes_on_from_one_fight_into_the_next)
     ASSERT_FALSE(s.run([&] {
         apply_duel_preset(2);
         start_duel_fight(1);
-        for (duel_ship &ship : duel_ships)
+        for (duel_ship &ship : duel.ships)
             ship.moving = ship.engine_sound_on = 0;
         frames(3);
         first_fight_frames = s.shots.size();
-        ASSERT_EQ(duel_ships[0].moving, 1);
+        ASSERT_EQ(duel.ships[0].moving, 1);
         start_duel_fight(1);
         frames(10);
     }));
@@ -183,7 +175,7 @@ TEST(duel_rules, both_ships_destroyed_the_second_explodes_first_and_the_second_s
     s.platform.pilot = [&](handheld_pad_state &) {
         if (fight_begins) {
             fight_begins = false;
-            duel_ships[0].destroyed = duel_ships[1].destroyed = 1;
+            duel.ships[0].destroyed = duel.ships[1].destroyed = 1;
         }
         return false;
     };
@@ -192,7 +184,7 @@ TEST(duel_rules, both_ships_destroyed_the_second_explodes_first_and_the_second_s
             after.emplace_back(scr, 0, 20, 320, 200);
     };
     apply_duel_preset(2);
-    wins[0] = wins[1] = 0;
+    duel.wins[0] = duel.wins[1] = 0;
     s.run([] { run_duel_match(1); });
     // Six explosion frames on the second ship beside the first one's idle
     // picture, its empty place; then the same with the roles exchanged; then the tally.
@@ -222,8 +214,8 @@ TEST(duel_rules, both_ships_destroyed_the_second_explodes_first_and_the_second_s
         EXPECT_EQ(differing_pixels(duel_picture(SPR_EXPLOSION_1 + i), after[i], second.x, second.y), 0) << i;
         EXPECT_EQ(differing_pixels(duel_picture(SPR_EXPLOSION_1 + i), after[7 + i], first.x, first.y), 0) << i;
     }
-    EXPECT_EQ(wins[0], 1);
-    EXPECT_EQ(wins[1], 1);
+    EXPECT_EQ(duel.wins[0], 1);
+    EXPECT_EQ(duel.wins[1], 1);
     // One explosion sound for both.
     EXPECT_EQ(s.count_events("play_sample 12 "), 1);
 }
@@ -412,13 +404,9 @@ void face_off()
 {
     start_duel_fight(1);
     clear_bitmap(back_buffer);
-    duel_ships[0].x = 100;
-    duel_ships[1].x = 201;
-    duel_ships[0].y = duel_ships[1].y = 175;
-    duel_ships[0].facing = FACING_RIGHT;
-    duel_ships[1].facing = FACING_LEFT;
-    for (duel_ship &ship : duel_ships)
-        ship.moving = ship.engine_sound_on = 0;
+    place_ships({100, 175}, {201, 175});
+    duel.ships[0].facing = FACING_RIGHT;
+    duel.ships[1].facing = FACING_LEFT;
 }
 
 // The firepower and health bars of one panel as they should be drawn.
@@ -427,7 +415,7 @@ int panel_bars_differing(const pixels &shot, int player)
     const int px = player == 0 ? 20 : 275, py = player == 0 ? 15 : 165;
     BITMAP *expected = create_bitmap(32, 8);
     clear_bitmap(expected);
-    const int firepower_w = duel_player[player].firepower / 2, health_w = duel_ships[player].health / 5;
+    const int firepower_w = duel_player[player].firepower / 2, health_w = duel.ships[player].health / 5;
     if (firepower_w > 0)
         blit(duel_picture(SPR_BAR_FIREPOWER), expected, 0, 0, 0, 0, firepower_w, 3);
     if (health_w > 0)
@@ -495,19 +483,19 @@ TEST(duel_rules, unequal_players_from_laden_and_benutzer_each_hit_takes_the_shoo
         }
         EXPECT_EQ(result, r.result) << r.name;
         // Each ship lost the other's firepower per hit, from its own defence.
-        EXPECT_EQ(duel_ships[0].health, r.first.defence - r.hits * r.second.firepower) << r.name;
-        EXPECT_EQ(duel_ships[1].health, r.second.defence - r.hits * r.first.firepower) << r.name;
+        EXPECT_EQ(duel.ships[0].health, r.first.defence - r.hits * r.second.firepower) << r.name;
+        EXPECT_EQ(duel.ships[1].health, r.second.defence - r.hits * r.first.firepower) << r.name;
         EXPECT_EQ(s.count_events("play_sample 36 "), 2 * r.hits) << r.name;
         // A second or more of fighting: the first player's shield charged, the
         // second's laser as much, and neither the other weapon.
-        EXPECT_GE(shield_energy[0].load(), 1) << r.name;
-        EXPECT_EQ(laser_energy[1].load(), shield_energy[0].load()) << r.name;
-        EXPECT_EQ(laser_energy[0].load(), 0) << r.name;
-        EXPECT_EQ(shield_energy[1].load(), 0) << r.name;
+        EXPECT_GE(duel.shield_energy[0].get(), 1) << r.name;
+        EXPECT_EQ(duel.laser_energy[1].get(), duel.shield_energy[0].get()) << r.name;
+        EXPECT_EQ(duel.laser_energy[0].get(), 0) << r.name;
+        EXPECT_EQ(duel.shield_energy[1].get(), 0) << r.name;
         // The last frame shown (before the last hit) has each panel with its own
         // firepower and the health it had then.
-        for (duel_ship &ship : duel_ships)
-            ship.health = ship.health + (&ship == &duel_ships[0] ? r.second.firepower : r.first.firepower);
+        for (duel_ship &ship : duel.ships)
+            ship.health = ship.health + (&ship == &duel.ships[0] ? r.second.firepower : r.first.firepower);
         EXPECT_EQ(panel_bars_differing(last, 0), 0) << r.name;
         EXPECT_EQ(panel_bars_differing(last, 1), 0) << r.name;
     }
@@ -545,18 +533,18 @@ TEST(duel_rules, unequal_players_a_shield_guards_only_its_own_ship_and_a_laser_f
             duel_player[1] = {0, 16, 80, 1, 1};
             face_off();
             for (int p = 0; p < 2; p++) {
-                shield_active[p] = r.shield[p];
-                laser_energy[p] = r.laser[p];
+                duel.shield_active[p].set(r.shield[p]);
+                duel.laser_energy[p].set(r.laser[p]);
             }
             // Until both shots reached the other side once (29 frames), or the laser went off.
-            for (int i = 0; i < 29 && !duel_ships[0].destroyed && !duel_ships[1].destroyed; i++)
+            for (int i = 0; i < 29 && !duel.ships[0].destroyed && !duel.ships[1].destroyed; i++)
                 duel_fight_frame();
         })) << r.name;
         for (int p = 0; p < 2; p++) {
-            EXPECT_EQ(duel_ships[p].health, r.health[p]) << r.name << " ship " << p;
-            EXPECT_EQ(duel_ships[p].destroyed, r.destroyed[p]) << r.name << " ship " << p;
+            EXPECT_EQ(duel.ships[p].health, r.health[p]) << r.name << " ship " << p;
+            EXPECT_EQ(duel.ships[p].destroyed, r.destroyed[p]) << r.name << " ship " << p;
             // A charged laser emptied, one that was not kept its energy.
-            EXPECT_EQ(laser_energy[p].load(), r.laser[p] == 16 ? 0 : r.laser[p]) << r.name << " ship " << p;
+            EXPECT_EQ(duel.laser_energy[p].get(), r.laser[p] == 16 ? 0 : r.laser[p]) << r.name << " ship " << p;
         }
         EXPECT_EQ(s.count_events("play_sample 43 "), r.lasers_fired) << r.name;
     }
@@ -579,7 +567,7 @@ TEST(duel_rules, a_ship_is_destroyed_at_health_0_and_not_at_1_on_either_side)
         fight_result result = FIGHT_ON;
         ASSERT_TRUE(s.run([&] {
             start_on_empty_field({40, 175}, {150, 100});
-            duel_ship &shooter = duel_ships[r.shooter], &target = duel_ships[1 - r.shooter];
+            duel_ship &shooter = duel.ships[r.shooter], &target = duel.ships[1 - r.shooter];
             duel_player[r.shooter].firepower = 12;
             target.health = r.health_before;
             // The shot lands on the target's corner with its advance.
@@ -588,7 +576,7 @@ TEST(duel_rules, a_ship_is_destroyed_at_health_0_and_not_at_1_on_either_side)
             shooter.shot_y = target.y + 3;
             result = duel_fight_frame();
         }));
-        const duel_ship &target = duel_ships[1 - r.shooter];
+        const duel_ship &target = duel.ships[1 - r.shooter];
         EXPECT_EQ(target.health, r.health_after) << r.shooter << " " << r.health_before;
         EXPECT_EQ(target.destroyed, r.destroyed ? 1 : 0) << r.shooter << " " << r.health_before;
         const fight_result destroyed = r.shooter == 0 ? FIGHT_SECOND_DESTROYED : FIGHT_FIRST_DESTROYED;

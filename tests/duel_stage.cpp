@@ -1,5 +1,6 @@
 #include "duel_stage.h"
 
+#include "duel/state.h"
 #include "shell/game_objects.h"
 #include "shell/startup.h"
 
@@ -103,4 +104,14 @@ input_script fight_frames(unsigned controls, int n, std::vector<int> keys)
     script.idle(5);
     script.hold(controls, 10 * n, std::move(keys));
     return script;
+}
+
+void place_ships(place first, place second)
+{
+    duel.ships[0].x = first.x;
+    duel.ships[0].y = first.y;
+    duel.ships[1].x = second.x;
+    duel.ships[1].y = second.y;
+    for (duel_ship &ship : duel.ships)
+        ship.moving = ship.engine_sound_on = 0;
 }

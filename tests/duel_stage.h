@@ -56,6 +56,14 @@ public:
     piloted_platform platform;
 };
 
+// A ship's top-left corner in the back buffer.
+struct place {
+    int x, y;
+};
+// Puts the two ships of a fight just set up where a case wants them, at rest:
+// the engine flags carry over from fight to fight, and each case starts from rest.
+void place_ships(place first, place second);
+
 // One frame's controls per entry, lined up with the fight's polls: a fight
 // started at virtual time 0 polls at 10, 20, 30 ... ms.
 input_script fight_frames(const std::vector<unsigned> &controls, const std::vector<std::vector<int>> &keys = {});

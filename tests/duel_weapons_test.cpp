@@ -4,6 +4,7 @@
 
 #include "duel/fight.h"
 #include "duel/lineup.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 #include "profile/profile.h"
@@ -44,15 +45,15 @@ TEST(duel_energy, one_tick_from_a_given_state)
     for (const row &r : rows) {
         for (int p = 0; p < 2; p++) {
             duel_player[p] = {0, 10, 50, r.shield_unlocked, r.laser_unlocked};
-            shield_active[p] = r.active;
-            shield_energy[p] = r.shield;
-            laser_energy[p] = r.laser;
+            duel.shield_active[p].set(r.active);
+            duel.shield_energy[p].set(r.shield);
+            duel.laser_energy[p].set(r.laser);
         }
         duel_energy_tick();
         for (int p = 0; p < 2; p++) {
-            EXPECT_EQ(shield_active[p].load(), r.active_after) << r.name;
-            EXPECT_EQ(shield_energy[p].load(), r.shield_after) << r.name;
-            EXPECT_EQ(laser_energy[p].load(), r.laser_after) << r.name;
+            EXPECT_EQ(duel.shield_active[p].get(), r.active_after) << r.name;
+            EXPECT_EQ(duel.shield_energy[p].get(), r.shield_after) << r.name;
+            EXPECT_EQ(duel.laser_energy[p].get(), r.laser_after) << r.name;
         }
     }
 }
@@ -76,10 +77,10 @@ energy_log run_fight_with_ticks(duel_stage &s, int mode, int seconds)
         apply_duel_preset(mode);
         start_duel_fight(1);
         // The ships away from their panels, in the open.
-        duel_ships[0].x = 100;
-        duel_ships[0].y = 175;
-        duel_ships[1].x = 200;
-        duel_ships[1].y = 175;
+        duel.ships[0].x = 100;
+        duel.ships[0].y = 175;
+        duel.ships[1].x = 200;
+        duel.ships[1].y = 175;
         long last_second = 0;
         while (s.platform.now() < seconds * 1000L) {
             duel_fight_frame();
@@ -87,9 +88,9 @@ energy_log run_fight_with_ticks(duel_stage &s, int mode, int seconds)
             if (second != last_second) {
                 last_second = second;
                 for (int p = 0; p < 2; p++)
-                    log.at_tick[p].push_back(std::to_string(shield_energy[p].load()) + "/" +
-                                             std::to_string(laser_energy[p].load()) + "/" +
-                                             std::to_string(shield_active[p].load()));
+                    log.at_tick[p].push_back(std::to_string(duel.shield_energy[p].get()) + "/" +
+                                             std::to_string(duel.laser_energy[p].get()) + "/" +
+                                             std::to_string(duel.shield_active[p].get()));
             }
         }
     });
@@ -159,10 +160,10 @@ TEST(duel_energy, each_weapon_charges_only_where_the_line_up_enabled_it)
         for (int i = 0; i < 1750; i++)
             duel_fight_frame();
     }));
-    EXPECT_EQ(shield_energy[0].load(), 16);
-    EXPECT_EQ(laser_energy[0].load(), 0);
-    EXPECT_EQ(shield_energy[1].load(), 0);
-    EXPECT_EQ(laser_energy[1].load(), 16);
+    EXPECT_EQ(duel.shield_energy[0].get(), 16);
+    EXPECT_EQ(duel.laser_energy[0].get(), 0);
+    EXPECT_EQ(duel.shield_energy[1].get(), 0);
+    EXPECT_EQ(duel.laser_energy[1].get(), 16);
 }
 
 TEST(duel_energy, the_next_fight_starts_from_0_and_the_tick_keeps_its_rhythm)
@@ -175,13 +176,13 @@ TEST(duel_energy, the_next_fight_starts_from_0_and_the_tick_keeps_its_rhythm)
         start_duel_fight(1);
         for (int i = 0; i < 550; i++)   // 5.5 s
             duel_fight_frame();
-        EXPECT_EQ(laser_energy[0].load(), 5);
+        EXPECT_EQ(duel.laser_energy[0].get(), 5);
         start_duel_fight(3);
-        EXPECT_EQ(laser_energy[0].load(), 0);
-        EXPECT_EQ(shield_energy[1].load(), 0);
+        EXPECT_EQ(duel.laser_energy[0].get(), 0);
+        EXPECT_EQ(duel.shield_energy[1].get(), 0);
         for (int i = 0; i < 50; i++)    // to 6.0 s: the tick of second 6 comes on time
             duel_fight_frame();
-        EXPECT_EQ(laser_energy[0].load(), 1);
+        EXPECT_EQ(duel.laser_energy[0].get(), 1);
     }));
 }
 
@@ -193,10 +194,6 @@ void frames(int n)
         duel_fight_frame();
 }
 
-struct place {
-    int x, y;
-};
-
 // Techno, both ships where the case wants them, an empty screen but for the
 // case's walls, and the first player's laser charged.
 void laser_stage(place first, int facing, place second)
@@ -204,13 +201,8 @@ void laser_stage(place first, int facing, place second)
     apply_duel_preset(3);
     start_duel_fight(1);
     clear_bitmap(back_buffer);
-    duel_ships[0].x = first.x;
-    duel_ships[0].y = first.y;
-    duel_ships[0].facing = facing;
-    duel_ships[1].x = second.x;
-    duel_ships[1].y = second.y;
-    for (duel_ship &ship : duel_ships)
-        ship.moving = ship.engine_sound_on = 0;
+    place_ships(first, second);
+    duel.ships[0].facing = facing;
 }
 
 // Positions along the beam where the piece is drawn on the beam's screen.
@@ -275,7 +267,7 @@ TEST(duel_laser, the_beam_by_direction_to_a_wall)
             laser_stage({150, 100}, r.facing, {20, 20});
             rectfill(back_buffer, r.wall_x, r.wall_y, r.wall_x + r.wall_w - 1, r.wall_y + r.wall_h - 1, WALL_COLOUR);
             frames(1);
-            laser_energy[0] = 16;
+            duel.laser_energy[0].set(16);
             frames(2);
         })) << r.name;
         // Start present, frames 1 and 2, the beam's own present, frame 3.
@@ -300,7 +292,7 @@ TEST(duel_laser, the_beam_by_direction_to_a_wall)
             for (int i = skip; i < head->w; i++)
                 differing += beam.at(r.head_x + i, r.head_y + j) != getpixel(head, i, j);
         EXPECT_EQ(differing, 0) << r.name;
-        EXPECT_EQ(laser_energy[0].load(), 0) << r.name;
+        EXPECT_EQ(duel.laser_energy[0].get(), 0) << r.name;
         EXPECT_EQ(paused_to - paused_from, 100) << r.name;
         EXPECT_EQ(s.count_events("play_sample 43 255 127 1000 once"), 1) << r.name;
         // After the pause the erase range is colour 0 on the next frame, the wall untouched.
@@ -335,11 +327,11 @@ struct laser_shot {
         ok = s.ready() && s.run([&] {
             laser_stage({150, 100}, facing, target);
             prepare();
-            shield_active[1] = target_shield ? 1 : 0;
+            duel.shield_active[1].set(target_shield ? 1 : 0);
             frames(1);
-            laser_energy[0] = 16;
+            duel.laser_energy[0].set(16);
             frames(1);
-            result_after = duel_ships[1].destroyed;
+            result_after = duel.ships[1].destroyed;
             frames(1);
         }) && s.shots.size() == 5;
     }
@@ -402,7 +394,7 @@ TEST(duel_laser, a_blocked_muzzle_draws_nothing_but_empties_the_energy_and_pause
     for (const row &r : rows) {
         laser_shot shot(r.facing, {20, 20}, [&] { putpixel(back_buffer, r.wall.x, r.wall.y, WALL_COLOUR); });
         ASSERT_TRUE(shot.ok) << r.name;
-        EXPECT_EQ(laser_energy[0].load(), 0) << r.name;
+        EXPECT_EQ(duel.laser_energy[0].get(), 0) << r.name;
         EXPECT_TRUE(shot.paused) << r.name;
         EXPECT_EQ(shot.s.count_events("play_sample 43"), 1) << r.name;
         // The beam's screen differs from the frame before only by the beam and its head.
@@ -477,7 +469,7 @@ TEST(duel_laser, the_target_window_is_tested_at_every_position)
         });
         ASSERT_TRUE(shot.ok) << r.name;
         EXPECT_EQ(shot.result_after, r.hit ? 1 : 0) << r.name;
-        EXPECT_EQ(duel_ships[1].health, r.hit ? 0 : 50) << r.name;
+        EXPECT_EQ(duel.ships[1].health, r.hit ? 0 : 50) << r.name;
     }
 }
 
@@ -486,7 +478,7 @@ TEST(duel_laser, the_beam_goes_through_a_shield_and_the_ship)
     laser_shot shot(FACING_UP, {152, 40}, [] {}, true);
     ASSERT_TRUE(shot.ok);
     EXPECT_EQ(shot.result_after, 1);
-    EXPECT_EQ(duel_ships[1].health, 0);
+    EXPECT_EQ(duel.ships[1].health, 0);
     // Drawn on through the ship to the top edge.
     std::vector<int> drawn = pieces_drawn(shot.beam(), FACING_UP, 155);
     EXPECT_EQ(drawn.front(), 1);
@@ -505,14 +497,15 @@ TEST(duel_laser, both_players_fire_in_one_frame_the_first_first)
     std::vector<std::string> order;
     s.platform.on_event = [&](const platform_event &e) {
         if (e.text.rfind("play_sample 43", 0) == 0 || e.text == "rest 100")
-            order.push_back(e.text + (duel_ships[0].destroyed ? " first down" : "") +
-                            (duel_ships[1].destroyed ? " second down" : ""));
+            order.push_back(e.text + (duel.ships[0].destroyed ? " first down" : "") +
+                            (duel.ships[1].destroyed ? " second down" : ""));
     };
     ASSERT_TRUE(s.run([&] {
         laser_stage({100, 175}, FACING_RIGHT, {200, 175});
-        duel_ships[1].facing = FACING_LEFT;
+        duel.ships[1].facing = FACING_LEFT;
         frames(1);
-        laser_energy[0] = laser_energy[1] = 16;
+        duel.laser_energy[0].set(16);
+        duel.laser_energy[1].set(16);
         result = duel_fight_frame();
     }));
     EXPECT_EQ(result, FIGHT_BOTH_DESTROYED);
@@ -521,8 +514,8 @@ TEST(duel_laser, both_players_fire_in_one_frame_the_first_first)
         "play_sample 43 255 127 1000 once second down", "rest 100 first down second down",
     };
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(laser_energy[0].load(), 0);
-    EXPECT_EQ(laser_energy[1].load(), 0);
+    EXPECT_EQ(duel.laser_energy[0].get(), 0);
+    EXPECT_EQ(duel.laser_energy[1].get(), 0);
 }
 
 TEST(duel_shield, on_only_with_the_key_and_full_energy_and_not_off_early)
@@ -544,11 +537,11 @@ TEST(duel_shield, on_only_with_the_key_and_full_energy_and_not_off_early)
         ASSERT_TRUE(s.ready());
         ASSERT_TRUE(s.run([&] {
             laser_stage({100, 175}, FACING_UP, {200, 100});
-            shield_energy[r.player] = r.energy;
+            duel.shield_energy[r.player].set(r.energy);
             frames(1);
         }));
-        EXPECT_EQ(shield_active[r.player].load(), r.active_after) << r.name;
-        EXPECT_EQ(shield_energy[r.player].load(), r.energy) << r.name;
+        EXPECT_EQ(duel.shield_active[r.player].get(), r.active_after) << r.name;
+        EXPECT_EQ(duel.shield_energy[r.player].get(), r.energy) << r.name;
         EXPECT_TRUE(s.sounds().size() <= 1u) << r.name;   // the duel music only: no sound of its own
     }
     // Once on, the key let go does not switch it off; only the drain does.
@@ -556,10 +549,10 @@ TEST(duel_shield, on_only_with_the_key_and_full_energy_and_not_off_early)
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.run([&] {
         laser_stage({100, 175}, FACING_UP, {200, 100});
-        shield_energy[0] = 16;
+        duel.shield_energy[0].set(16);
         frames(3);
     }));
-    EXPECT_EQ(shield_active[0].load(), 1);
+    EXPECT_EQ(duel.shield_active[0].get(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "profile/profile.h"
 #include "shell/game_objects.h"
@@ -185,21 +186,21 @@ void fresh_game_state()
     profile = {0, 1, 0, 0, 0, 0, 0};
     current_slot = 1;
     duel_player[0] = duel_player[1] = duel_player_record{};
-    wins[0] = wins[1] = 0;
-    duel_ships[0] = duel_ships[1] = duel_ship{};
+    duel.wins[0] = duel.wins[1] = 0;
+    duel.ships[0] = duel.ships[1] = duel_ship{};
     for (int p = 0; p < 2; p++) {
-        shield_active[p] = 0;
-        shield_energy[p] = 0;
-        laser_energy[p] = 0;
-        laser_direction[p] = 0;
+        duel.shield_active[p].set(0);
+        duel.shield_energy[p].set(0);
+        duel.laser_energy[p].set(0);
+        duel.laser_direction[p] = 0;
     }
     menu_choice = 0;
     arena = 0;
-    palette_cycling = 0;
-    cycle_frame_counter = 0;
-    for (int &channel : cycle_channels)
+    presentation.palette_cycling = 0;
+    presentation.cycle_frame_counter = 0;
+    for (int &channel : presentation.cycle_channels)
         channel = 0;
-    cycle_direction = 0;
-    for (RGB &c : work_palette)
+    presentation.cycle_direction = 0;
+    for (RGB &c : presentation.work_palette)
         c = RGB{0, 0, 0, 0};
 }

@@ -1,6 +1,7 @@
 // The cursor menus and the top-level flow, run headless from the real start-up.
 
 #include "duel/match.h"
+#include "duel/state.h"
 #include "harness.h"
 #include "shell/assets.h"
 #include "shell/menu_kit.h"
@@ -219,16 +220,16 @@ TEST(menus, confirming_levels_sets_the_arena_clears_wins_and_the_blank_bitmaps)
     m.on_menu_frame = [&](const menu_frame &f) {
         if (f.heading == "LEVELS") {
             // Leave junk behind that the confirmation must clear.
-            wins[0] = 3;
-            wins[1] = 4;
+            duel.wins[0] = 3;
+            duel.wins[1] = 4;
             clear_to_color(blank_15x15, 9);
             clear_to_color(blank_3x3, 9);
             clear_to_color(blank_32x30, 9);
         } else if (f.heading == "SPIELMODUS" && !checked) {
             checked = true;
             EXPECT_EQ(arena, 3);
-            EXPECT_EQ(wins[0], 0);
-            EXPECT_EQ(wins[1], 0);
+            EXPECT_EQ(duel.wins[0], 0);
+            EXPECT_EQ(duel.wins[1], 0);
             EXPECT_EQ(count_colour_in(blank_15x15, 0, 0, 0, 15, 15), 15 * 15);
             EXPECT_EQ(count_colour_in(blank_3x3, 0, 0, 0, 3, 3), 3 * 3);
             EXPECT_EQ(count_colour_in(blank_32x30, 0, 0, 0, 32, 30), 32 * 30);

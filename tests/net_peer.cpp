@@ -10,6 +10,7 @@
 #include "profile/profile.h"
 #include "duel/match.h"
 #include "duel/ships.h"
+#include "duel/state.h"
 #include "net/online.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
@@ -84,7 +85,7 @@ public:
         if (!hosting)
             return 0;
         // Back on "LEVELS" after a match (the wins stay until the next pick).
-        if (phase == MATCH && fought && (wins[0] >= 5 || wins[1] >= 5)) {
+        if (phase == MATCH && fought && (duel.wins[0] >= 5 || duel.wins[1] >= 5)) {
             matches_done++;
             fought = false;
             phase = LEVELS;
@@ -138,7 +139,7 @@ private:
     // A cycle of 40 frames: 20 still, then one way held until the ship has moved.
     uint16_t probe_input(int seat)
     {
-        const duel_ship &ship = duel_ships[seat];
+        const duel_ship &ship = duel.ships[seat];
         if (probe_pressed_at >= 0) {
             if (ship.x != probe_x || ship.y != probe_y || fight_frames - probe_pressed_at > 40) {
                 if (fight_frames - probe_pressed_at <= 40) {

@@ -5,11 +5,13 @@
 
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "net/fight_state.h"
 #include "net_fight.h"
 #include "profile/profile.h"
 #include "replay/replay.h"
+#include "replay/run_digest.h"
 #include "shell/assets.h"
 #include "shell/game_objects.h"
 #include "shell/present.h"
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -37,31 +41,31 @@ TEST(fight_state, every_part_is_taken_put_back_and_named_by_the_digest)
         std::function<void()> apply;
     };
     const change changes[] = {
-        {"x", "ships", [] { duel_ships[0].x++; }},
-        {"y", "ships", [] { duel_ships[1].y--; }},
-        {"facing", "ships", [] { duel_ships[0].facing = FACING_LEFT; }},
-        {"moving", "ships", [] { duel_ships[1].moving = 1; }},
-        {"engine sound on", "ships", [] { duel_ships[0].engine_sound_on = 1; }},
-        {"health", "ships", [] { duel_ships[1].health -= 10; }},
-        {"shot direction", "ships", [] { duel_ships[0].shot_direction = FACING_DOWN; }},
-        {"shot x", "ships", [] { duel_ships[1].shot_x += 3; }},
-        {"shot y", "ships", [] { duel_ships[0].shot_y -= 3; }},
-        {"destroyed", "ships", [] { duel_ships[1].destroyed = 1; }},
-        {"shield active", "weapons", [] { shield_active[1].store(1); }},
-        {"shield energy", "weapons", [] { shield_energy[0].store(5); }},
-        {"laser energy", "weapons", [] { laser_energy[1].store(16); }},
-        {"laser direction", "weapons", [] { laser_direction[0] = FACING_RIGHT; }},
+        {"x", "ships", [] { duel.ships[0].x++; }},
+        {"y", "ships", [] { duel.ships[1].y--; }},
+        {"facing", "ships", [] { duel.ships[0].facing = FACING_LEFT; }},
+        {"moving", "ships", [] { duel.ships[1].moving = 1; }},
+        {"engine sound on", "ships", [] { duel.ships[0].engine_sound_on = 1; }},
+        {"health", "ships", [] { duel.ships[1].health -= 10; }},
+        {"shot direction", "ships", [] { duel.ships[0].shot_direction = FACING_DOWN; }},
+        {"shot x", "ships", [] { duel.ships[1].shot_x += 3; }},
+        {"shot y", "ships", [] { duel.ships[0].shot_y -= 3; }},
+        {"destroyed", "ships", [] { duel.ships[1].destroyed = 1; }},
+        {"shield active", "weapons", [] { duel.shield_active[1].set(1); }},
+        {"shield energy", "weapons", [] { duel.shield_energy[0].set(5); }},
+        {"laser energy", "weapons", [] { duel.laser_energy[1].set(16); }},
+        {"laser direction", "weapons", [] { duel.laser_direction[0] = FACING_RIGHT; }},
         {"firepower", "match", [] { duel_player[0].firepower = 30; }},
         {"defence", "match", [] { duel_player[1].defence = 70; }},
         {"shield unlocked", "match", [] { duel_player[0].shield_unlocked = 0; }},
         {"laser unlocked", "match", [] { duel_player[1].laser_unlocked = 0; }},
         {"slot", "match", [] { duel_player[0].slot = 4; }},
-        {"wins", "match", [] { wins[1] = 3; }},
-        {"palette cycling", "match", [] { palette_cycling = 1; }},
-        {"cycling counter", "match", [] { cycle_frame_counter = 7; }},
-        {"cycling channel", "match", [] { cycle_channels[12] = 21; }},
-        {"cycling direction", "match", [] { cycle_direction = -1; }},
-        {"work palette", "match", [] { work_palette[241].g ^= 1; }},
+        {"wins", "match", [] { duel.wins[1] = 3; }},
+        {"palette cycling", "match", [] { presentation.palette_cycling = 1; }},
+        {"cycling counter", "match", [] { presentation.cycle_frame_counter = 7; }},
+        {"cycling channel", "match", [] { presentation.cycle_channels[12] = 21; }},
+        {"cycling direction", "match", [] { presentation.cycle_direction = -1; }},
+        {"work palette", "match", [] { presentation.work_palette[241].g ^= 1; }},
         {"back buffer", "back buffer", [] { putpixel(back_buffer, 319, 199, getpixel(back_buffer, 319, 199) ^ 1); }},
         {"screen, picture", "screen", [] { putpixel(screen, 160, 120, getpixel(screen, 160, 120) ^ 1); }},
         {"screen, band below", "screen", [] { putpixel(screen, 0, 239, getpixel(screen, 0, 239) ^ 1); }},
@@ -75,6 +79,100 @@ TEST(fight_state, every_part_is_taken_put_back_and_named_by_the_digest)
         restore_fight_state(*taken);
         EXPECT_EQ(digest_fight().differing(before), "") << c.what << " was not put back";
         delete taken;
+    }
+}
+
+// --- The fight's description: every field of the game's records, each seen
+
+// The bytes of the records the description walks, each marked as often as a
+// described field covers it.
+struct record_bytes {
+    const char *name;
+    const unsigned char *first;
+    size_t size;
+    std::vector<int> covered;
+};
+
+TEST(fight_fields, the_description_covers_each_byte_of_the_duel_the_duel_players_and_the_presentation_once)
+{
+    std::vector<record_bytes> records = {
+        {"duel", reinterpret_cast<const unsigned char *>(&duel), sizeof duel, {}},
+        {"duel_player", reinterpret_cast<const unsigned char *>(duel_player), sizeof duel_player, {}},
+        {"presentation", reinterpret_cast<const unsigned char *>(&presentation), sizeof presentation, {}},
+    };
+    for (record_bytes &r : records)
+        r.covered.assign(r.size, 0);
+    const fight_in_play live = live_fight();
+    for_each_fight_field([&](const fight_field &field, auto select) {
+        const auto &value = select(live);
+        const auto *at = reinterpret_cast<const unsigned char *>(&value);
+        for (record_bytes &r : records)
+            if (at >= r.first && at + sizeof value <= r.first + r.size) {
+                for (size_t i = 0; i < sizeof value; i++)
+                    r.covered[static_cast<size_t>(at - r.first) + i]++;
+                return;
+            }
+        ADD_FAILURE() << field.name << "[" << field.index << "] lies outside the records";
+    });
+    for (const record_bytes &r : records) {
+        std::string wrong;   // " byte:times" of each byte described other than once
+        for (size_t i = 0; i < r.size; i++)
+            if (r.covered[i] != 1)
+                wrong += " " + std::to_string(i) + ":" + std::to_string(r.covered[i]);
+        EXPECT_EQ(wrong, "") << r.name;
+    }
+}
+
+// A value changed by one.
+void change(tick_word &word) { word.set(static_cast<int16_t>(word.get() ^ 1)); }
+template <class T> void change(T &value) { value ^= 1; }
+
+TEST(fight_fields, each_field_alone_changes_its_part_of_the_fight_digest_and_the_run_digest_and_is_put_back)
+{
+    duel_stage stage(input_script().idle(1000));
+    ASSERT_TRUE(stage.ready());
+    fresh_duel(3);
+    stage.run([] { start_duel_fight(2); });
+
+    struct field_change {
+        std::string what;
+        const char *part;   // what the fight digest names
+        std::function<void()> apply;
+    };
+    std::vector<field_change> changes;
+    const fight_in_play live = live_fight();
+    for_each_fight_field([&](const fight_field &field, auto select) {
+        const std::string what = std::string(field.name) + "[" + std::to_string(field.index) + "]";
+        const char *part = field.part == FIGHT_SHIPS ? "ships" : field.part == FIGHT_WEAPONS ? "weapons" : "match";
+        if constexpr (std::is_same_v<std::decay_t<decltype(select(live))>, RGB>) {
+            changes.push_back({what + ".r", part, [=] { select(live).r ^= 1; }});
+            changes.push_back({what + ".g", part, [=] { select(live).g ^= 1; }});
+            changes.push_back({what + ".b", part, [=] { select(live).b ^= 1; }});
+        } else {
+            changes.push_back({what, part, [=] { change(select(live)); }});
+        }
+    });
+
+    // Each change is taken into a state of its own and put back both ways: a
+    // field that the save or the restore left out would stay as it is.
+    auto unchanged = std::make_unique<fight_state>(), changed = std::make_unique<fight_state>();
+    for (const field_change &c : changes) {
+        ASSERT_TRUE(save_fight_state(*unchanged));
+        const fight_digest before = digest_fight();
+        const uint64_t run_before = summarise_run(0, 0).digest;
+        c.apply();
+        const fight_digest after = digest_fight();
+        const uint64_t run_after = summarise_run(0, 0).digest;
+        EXPECT_EQ(after.differing(before), c.part) << c.what;
+        EXPECT_NE(run_after, run_before) << c.what << " is not in the run digest";
+        ASSERT_TRUE(save_fight_state(*changed));
+        restore_fight_state(*unchanged);
+        EXPECT_EQ(digest_fight().differing(before), "") << c.what << " was not put back";
+        EXPECT_EQ(summarise_run(0, 0).digest, run_before) << c.what << " was not put back";
+        restore_fight_state(*changed);
+        EXPECT_EQ(digest_fight().differing(after), "") << c.what << " was not taken";
+        EXPECT_EQ(summarise_run(0, 0).digest, run_after) << c.what << " was not taken";
+        restore_fight_state(*unchanged);
     }
 }
 
@@ -153,7 +251,7 @@ TEST(game_clock, at_the_desktops_pace_the_tick_comes_every_60_frames)
     net_match m;
     std::vector<int> laser;
     m.net.before_poll = [&] {
-        laser.push_back(laser_energy[0].load());
+        laser.push_back(duel.laser_energy[0].get());
         if (laser.size() == 1100)
             throw game_left{};
     };
@@ -187,12 +285,12 @@ TEST(rollback, a_re_run_is_silent_and_unseen_and_the_sounds_follow_it_afterwards
             if (poll == 20) {
                 ASSERT_TRUE(save_fight_state(kept->game));
                 kept->backend = m.net.state();
-                x_at_20 = duel_ships[0].x;
+                x_at_20 = duel.ships[0].x;
             }
             if (poll == 30) {
                 // Back to poll 20, and from there the first player holds still and fires.
                 clock_first = m.net.clock().now;
-                x_first = duel_ships[0].x;
+                x_first = duel.ships[0].x;
                 heard_at_rollback = m.log().size();
                 frames_at_rollback = m.stage.platform.frames_presented();
                 restore_fight_state(kept->game);
@@ -204,8 +302,8 @@ TEST(rollback, a_re_run_is_silent_and_unseen_and_the_sounds_follow_it_afterwards
         }
         if (rolled_back && poll == 30) {
             clock_again = m.net.clock().now;
-            x_again = duel_ships[0].x;
-            engine_again = duel_ships[0].engine_sound_on;
+            x_again = duel.ships[0].x;
+            engine_again = duel.ships[0].engine_sound_on;
             heard_at_end = m.log().size();
             frames_at_end = m.stage.platform.frames_presented();
             m.net.end_silence();

@@ -4,6 +4,7 @@
 // the wrapped back end must have heard and shown exactly the same.
 
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "net_fight.h"
 
@@ -34,7 +35,7 @@ std::vector<sync_frame> reference_match(const sync_case &c, std::vector<std::str
     noisy_pilots pilots(static_cast<unsigned>(10 * c.arena + c.mode), c.mode == 3);
     sync_test reference(m.net, [&] { return pilots.next(); });
     EXPECT_TRUE(m.run(c.arena)) << "the reference match did not end by itself";
-    EXPECT_TRUE(wins[0] == 5 || wins[1] == 5) << wins[0] << ":" << wins[1];
+    EXPECT_TRUE(duel.wins[0] == 5 || duel.wins[1] == 5) << duel.wins[0] << ":" << duel.wins[1];
     heard = m.log();
     return reference.frames();
 }
@@ -67,7 +68,7 @@ TEST_P(sync_matches, every_frame_rolled_back_and_run_again_keeps_the_state_of_th
         ASSERT_EQ(m.log()[i], heard_reference[i]) << "event " << i;
     std::printf("%s: %d fights, %llu polls, %llu rollbacks, %llu frames re-run, %d:%d\n", c.name, check.fights(),
                 static_cast<unsigned long long>(check.polls()), static_cast<unsigned long long>(check.rollbacks()),
-                static_cast<unsigned long long>(check.frames_rerun()), wins[0], wins[1]);
+                static_cast<unsigned long long>(check.frames_rerun()), duel.wins[0], duel.wins[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(sync, sync_matches,

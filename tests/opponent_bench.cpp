@@ -12,6 +12,7 @@
 
 #include "duel/fight.h"
 #include "duel/ships.h"
+#include "duel/state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,10 +130,10 @@ int main(int argc, char **argv)
             seat_answer poll() override
             {
                 if (duel_fight_running && duel_fights_started == 1 && (polls++ % 10 == 0 || polls > 40))
-                    std::printf("%5ld  %4d %4d f%d s%d h%d   %4d %4d f%d s%d h%d\n", polls - 1, duel_ships[0].x,
-                                duel_ships[0].y, duel_ships[0].facing, duel_ships[0].shot_direction,
-                                duel_ships[0].health, duel_ships[1].x, duel_ships[1].y, duel_ships[1].facing,
-                                duel_ships[1].shot_direction, duel_ships[1].health);
+                    std::printf("%5ld  %4d %4d f%d s%d h%d   %4d %4d f%d s%d h%d\n", polls - 1, duel.ships[0].x,
+                                duel.ships[0].y, duel.ships[0].facing, duel.ships[0].shot_direction,
+                                duel.ships[0].health, duel.ships[1].x, duel.ships[1].y, duel.ships[1].facing,
+                                duel.ships[1].shot_direction, duel.ships[1].health);
                 return inner.poll();
             }
         } trace(*pa);

@@ -4,6 +4,7 @@
 #include "duel/lineup.h"
 #include "duel/match.h"
 #include "duel/ships.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 
@@ -50,7 +51,7 @@ seat_answer turning_pilot::poll()
     if (!duel_fight_running)
         return answer;
     const seat_layout &c = seat_controls(seat);
-    const duel_ship &me = duel_ships[seat], &other = duel_ships[1 - seat];
+    const duel_ship &me = duel.ships[seat], &other = duel.ships[1 - seat];
     const int dx = other.x - me.x, dy = other.y - me.y;
     const int wanted = std::abs(dx) > std::abs(dy) ? (dx < 0 ? FACING_LEFT : FACING_RIGHT)
                                                    : (dy < 0 ? FACING_UP : FACING_DOWN);
@@ -93,13 +94,13 @@ match_outcome play_match(int16_t arena, int preset, seat_input &first, seat_inpu
     };
     platform_select(&first_seat);
     apply_duel_preset(preset);
-    wins[0] = wins[1] = 0;
+    duel.wins[0] = duel.wins[1] = 0;
     const double before = thread_seconds();
     out.finished = stage.run([arena] { run_duel_match(arena); }) && !too_long;
     out.seconds_in_all = thread_seconds() - before;
     duel_fight_running = false;
-    out.wins[0] = wins[0];
-    out.wins[1] = wins[1];
+    out.wins[0] = duel.wins[0];
+    out.wins[1] = duel.wins[1];
     platform_select(&stage.platform);
     return out;
 }

@@ -8,6 +8,7 @@
 #include "duel/fight.h"
 #include "duel/lineup.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_stage.h"
 #include "headless_replay.h"
@@ -190,17 +191,17 @@ TEST(opponent_fight, against_a_wall_it_neither_sticks_nor_shoots_into_it)
             bool left_start = false;
             ASSERT_TRUE(stage.run([&] {
                 start_duel_fight(f.arena);
-                duel_ships[1].x = f.computer_x;
-                duel_ships[1].y = f.computer_y;
-                duel_ships[0].x = f.other_x;
-                duel_ships[0].y = f.other_y;
+                duel.ships[1].x = f.computer_x;
+                duel.ships[1].y = f.computer_y;
+                duel.ships[0].x = f.other_x;
+                duel.ships[0].y = f.other_y;
                 platform_select(&seats);
                 int fired_at = -10;
-                for (int frame = 0; frame < 400 && !duel_ships[0].destroyed; frame++) {
-                    const duel_ship before = duel_ships[1];
+                for (int frame = 0; frame < 400 && !duel.ships[0].destroyed; frame++) {
+                    const duel_ship before = duel.ships[1];
                     const int shots = stage.count_events("play_sample 72 "), hits = stage.count_events("play_sample 36 ");
                     duel_fight_frame();
-                    const duel_ship &now = duel_ships[1];
+                    const duel_ship &now = duel.ships[1];
                     if (stage.count_events("play_sample 72 ") > shots)
                         fired_at = frame;
                     // A shot gone in the frame it was fired or the next without hitting: it met a wall at once.
@@ -254,10 +255,10 @@ first_shot first_shot_at(opponent_level level, const line_fixture &f)
     apply_duel_preset(2);
     stage.run([&] {
         start_duel_fight(1);
-        duel_ships[1].x = f.computer_x;
-        duel_ships[1].y = f.computer_y;
-        duel_ships[0].x = f.other_x;
-        duel_ships[0].y = f.other_y;
+        duel.ships[1].x = f.computer_x;
+        duel.ships[1].y = f.computer_y;
+        duel.ships[0].x = f.other_x;
+        duel.ships[0].y = f.other_y;
         platform_select(&seats);
         for (int frame = 0; frame < 120 && out.frame < 0; frame++) {
             const int shots = stage.count_events("play_sample 72 ");
@@ -265,9 +266,9 @@ first_shot first_shot_at(opponent_level level, const line_fixture &f)
             if (stage.count_events("play_sample 72 ") > shots)
                 out.frame = frame;
         }
-        for (int frame = 0; frame < 60 && duel_ships[0].health == duel_player[0].defence; frame++)
+        for (int frame = 0; frame < 60 && duel.ships[0].health == duel_player[0].defence; frame++)
             duel_fight_frame();
-        out.hit = duel_ships[0].health < duel_player[0].defence;
+        out.hit = duel.ships[0].health < duel_player[0].defence;
     });
     platform_select(&stage.platform);
     duel_fight_running = false;
@@ -373,8 +374,8 @@ TEST(opponent_replay, a_match_against_the_computer_replays_exactly_without_it)
         platform_select(&recorder);
         run.run();
         record = recorder.record;
-        live_wins[0] = wins[0];
-        live_wins[1] = wins[1];
+        live_wins[0] = duel.wins[0];
+        live_wins[1] = duel.wins[1];
         platform_select(nullptr);
     }
     // The computer won the match the first player hardly played, and the run reached "Ende".
@@ -387,7 +388,7 @@ TEST(opponent_replay, a_match_against_the_computer_replays_exactly_without_it)
     EXPECT_TRUE(replayed.complete) << "went its own way in second " << replayed.wrong_second << " of "
                                    << record.seconds.size();
     EXPECT_EQ(replayed.summary.digest, live.digest);
-    EXPECT_EQ(wins[1], live_wins[1]);
+    EXPECT_EQ(duel.wins[1], live_wins[1]);
 }
 
 } // namespace

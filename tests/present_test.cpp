@@ -23,12 +23,12 @@ protected:
         back_buffer = create_bitmap(320, 200);
         // Every entry its own colour, so a copy shows where it came from.
         for (int i = 0; i < PAL_SIZE; i++)
-            work_palette[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>(i / 64),
+            presentation.work_palette[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>(i / 64),
                                   static_cast<unsigned char>((i * 7) % 64), 0};
         for (int i = 0; i < PAL_SIZE; i++)
-            original[i] = work_palette[i];
-        palette_cycling = 0;
-        cycle_frame_counter = 0;
+            original[i] = presentation.work_palette[i];
+        presentation.palette_cycling = 0;
+        presentation.cycle_frame_counter = 0;
         init_palette_cycling();
     }
 
@@ -42,8 +42,8 @@ protected:
     int source_of(int entry) const
     {
         for (int i = 0; i < PAL_SIZE; i++)
-            if (original[i].r == work_palette[entry].r && original[i].g == work_palette[entry].g &&
-                original[i].b == work_palette[entry].b)
+            if (original[i].r == presentation.work_palette[entry].r && original[i].g == presentation.work_palette[entry].g &&
+                original[i].b == presentation.work_palette[entry].b)
                 return i;
         return -1;
     }
@@ -113,9 +113,9 @@ TEST_F(cycling, present_frame_steps_the_palette_on_every_eleventh_frame_only_whi
     for (int frame = 0; frame < 30; frame++)
         present_frame();
     EXPECT_EQ(palette_sets(), 0);
-    EXPECT_EQ(cycle_frame_counter, 0);
+    EXPECT_EQ(presentation.cycle_frame_counter, 0);
 
-    palette_cycling = 1;
+    presentation.palette_cycling = 1;
     for (int frame = 1; frame <= 33; frame++) {
         present_frame();
         EXPECT_EQ(palette_sets(), frame / 11) << "after frame " << frame;
@@ -139,7 +139,7 @@ TEST_F(cycling, present_frame_copies_the_buffer_twenty_rows_down_and_leaves_the_
 
 TEST_F(cycling, erase_bitmap_fills_with_index_zero_whatever_it_shows)
 {
-    work_palette[0] = RGB{63, 63, 63, 0};
+    presentation.work_palette[0] = RGB{63, 63, 63, 0};
     clear_to_color(back_buffer, 200);
     erase_bitmap(back_buffer);
     int zeros = 0;

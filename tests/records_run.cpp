@@ -2,6 +2,7 @@
 
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "platform/desktop.h"
 #include "profile/profile.h"
@@ -125,18 +126,18 @@ void as_at_program_start()
     profile = profile_record{0, 1, 0, 0, 0, 0, 0};
     current_slot = 1;
     duel_player[0] = duel_player[1] = duel_player_record{};
-    duel_ships[0] = duel_ships[1] = duel_ship{};
-    wins[0] = wins[1] = 0;
+    duel.ships[0] = duel.ships[1] = duel_ship{};
+    duel.wins[0] = duel.wins[1] = 0;
     for (int p = 0; p < 2; p++) {
-        shield_active[p].store(0);
-        shield_energy[p].store(0);
-        laser_energy[p].store(0);
-        laser_direction[p] = 0;
+        duel.shield_active[p].set(0);
+        duel.shield_energy[p].set(0);
+        duel.laser_energy[p].set(0);
+        duel.laser_direction[p] = 0;
     }
-    palette_cycling = 0;
-    cycle_frame_counter = 0;
-    cycle_direction = 0;
-    for (int &c : cycle_channels)
+    presentation.palette_cycling = 0;
+    presentation.cycle_frame_counter = 0;
+    presentation.cycle_direction = 0;
+    for (int &c : presentation.cycle_channels)
         c = 0;
     menu_choice = 1;
     arena = 1;

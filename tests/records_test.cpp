@@ -9,6 +9,7 @@
 #include "campaign_pilot.h"
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "duel_pilot.h"
 #include "profile/profile.h"
@@ -305,10 +306,10 @@ INSTANTIATE_TEST_SUITE_P(records, lost_records, ::testing::Values(1, 2, 3),
 
 void duel_fields(record_state &s)
 {
-    add(s, "wins1", wins[0]);
-    add(s, "wins2", wins[1]);
+    add(s, "wins1", duel.wins[0]);
+    add(s, "wins2", duel.wins[1]);
     for (int p = 0; p < 2; p++) {
-        const duel_ship &ship = duel_ships[p];
+        const duel_ship &ship = duel.ships[p];
         const std::string n = "s" + std::to_string(p + 1) + ".";
         s.push_back({n + "x", ship.x});
         s.push_back({n + "y", ship.y});
@@ -320,10 +321,10 @@ void duel_fields(record_state &s)
         s.push_back({n + "shot_x", ship.shot_x});
         s.push_back({n + "shot_y", ship.shot_y});
         s.push_back({n + "destroyed", ship.destroyed});
-        s.push_back({n + "shield", shield_active[p].load()});
-        s.push_back({n + "shield_energy", shield_energy[p].load()});
-        s.push_back({n + "laser_energy", laser_energy[p].load()});
-        s.push_back({n + "laser", laser_direction[p]});
+        s.push_back({n + "shield", duel.shield_active[p].get()});
+        s.push_back({n + "shield_energy", duel.shield_energy[p].get()});
+        s.push_back({n + "laser_energy", duel.laser_energy[p].get()});
+        s.push_back({n + "laser", duel.laser_direction[p]});
         s.push_back({n + "firepower", duel_player[p].firepower});
         s.push_back({n + "defence", duel_player[p].defence});
     }
@@ -401,13 +402,13 @@ TEST_P(duel_records, a_match_flown_to_five_wins_matches_its_reference)
             return false;
         add(s, "ms", run.virtual_ms() - start_ms);
         duel_fields(s);
-        where = "fight " + std::to_string(fights) + ", " + std::to_string(wins[0]) + ":" + std::to_string(wins[1]);
+        where = "fight " + std::to_string(fights) + ", " + std::to_string(duel.wins[0]) + ":" + std::to_string(duel.wins[1]);
         return true;
     };
     run.after_frame = [&]() {
         if (fighting) {
             fight_frames++;
-            shield_seen = shield_seen || shield_active[0].load() || shield_active[1].load();
+            shield_seen = shield_seen || duel.shield_active[0].get() || duel.shield_active[1].get();
             if (c.mode == 3 && fights == 1 && fight_frames == 1200)
                 run.picture("fight");
         }
@@ -415,7 +416,7 @@ TEST_P(duel_records, a_match_flown_to_five_wins_matches_its_reference)
     };
     run.run();
     EXPECT_GE(fights, 5);
-    EXPECT_TRUE(wins[0] == 5 || wins[1] == 5) << wins[0] << ":" << wins[1];
+    EXPECT_TRUE(duel.wins[0] == 5 || duel.wins[1] == 5) << duel.wins[0] << ":" << duel.wins[1];
     std::vector<std::string> wanted;
     if (c.mode == 3) {
         wanted = {"winner", "tally"};

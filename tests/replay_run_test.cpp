@@ -9,6 +9,7 @@
 #include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "replay/replay.h"
 #include "profile/profile.h"
@@ -660,11 +661,11 @@ std::string state_at_poll(long frames)
     std::ostringstream s;
     s << "controls " << controls_from_joystick(joy[0]) << " frames " << frames << " cursor " << menu_choice;
     for (int p = 0; p < 2; p++) {
-        const duel_ship &ship = duel_ships[p];
+        const duel_ship &ship = duel.ships[p];
         s << " | ship " << ship.x << "," << ship.y << " facing " << ship.facing << " moving " << ship.moving
           << " health " << ship.health << " shot " << ship.shot_direction << "@" << ship.shot_x << ","
-          << ship.shot_y << " destroyed " << ship.destroyed << " shield " << shield_active[p].load() << "/"
-          << shield_energy[p].load() << " laser " << laser_energy[p].load() << " wins " << wins[p];
+          << ship.shot_y << " destroyed " << ship.destroyed << " shield " << duel.shield_active[p].get() << "/"
+          << duel.shield_energy[p].get() << " laser " << duel.laser_energy[p].get() << " wins " << duel.wins[p];
     }
     // In a campaign: its tick, the ship, its shot, the enemies and the score.
     if (const campaign_state *c = campaign_in_play) {
@@ -760,7 +761,8 @@ watched_run watch_recorded(const input_script &script)
     recorder.after_poll = [&] {
         observe_run();
         out.polls.push_back(state_at_poll(recorder.frames()));
-        out.weapons.push_back({{shield_active[0] != 0, shield_active[1] != 0}, {laser_energy[0], laser_energy[1]}});
+        out.weapons.push_back({{duel.shield_active[0].get() != 0, duel.shield_active[1].get() != 0},
+                               {duel.laser_energy[0].get(), duel.laser_energy[1].get()}});
     };
     recorder.before_stop = [&] {
         out.recorded.summary = summarise_run(recorder.frames(), recorder.where().poll);

@@ -1,6 +1,7 @@
 // Recordings: the file layout, its limits and its faults, the command line's
 // replay options, and what the run digest covers.
 
+#include "duel/state.h"
 #include "harness.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
@@ -623,22 +624,22 @@ struct digest_fixture {
         for (int p = 0; p < 2; p++) {
             duel_player[p] = {static_cast<int16_t>(p + 1), static_cast<int16_t>(11 + p), static_cast<int16_t>(60 + p),
                               1, 1};
-            duel_ships[p] = {40 + p, 50 + p, 2, 1, 1, 33 + p, 3, 70 + p, 80 + p, 0};
-            shield_active[p] = 1;
-            shield_energy[p] = static_cast<int16_t>(7 + p);
-            laser_energy[p] = static_cast<int16_t>(9 + p);
-            laser_direction[p] = 4;
-            wins[p] = 2 + p;
+            duel.ships[p] = {40 + p, 50 + p, 2, 1, 1, 33 + p, 3, 70 + p, 80 + p, 0};
+            duel.shield_active[p].set(1);
+            duel.shield_energy[p].set(static_cast<int16_t>(7 + p));
+            duel.laser_energy[p].set(static_cast<int16_t>(9 + p));
+            duel.laser_direction[p] = 4;
+            duel.wins[p] = 2 + p;
         }
         arena = 2;
         menu_choice = 3;
-        palette_cycling = 1;
-        cycle_frame_counter = 5;
+        presentation.palette_cycling = 1;
+        presentation.cycle_frame_counter = 5;
         for (int i = 0; i < CYCLE_CHANNELS; i++)
-            cycle_channels[i] = 100 + i;
-        cycle_direction = 1;
+            presentation.cycle_channels[i] = 100 + i;
+        presentation.cycle_direction = 1;
         for (int i = 0; i < 256; i++)
-            work_palette[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>((i + 1) % 64),
+            presentation.work_palette[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>((i + 1) % 64),
                                   static_cast<unsigned char>((i + 2) % 64), 0};
         clear_to_color(screen, 9);
         for (int slot = 1; slot <= 5; slot++)
@@ -706,17 +707,17 @@ TEST(run_digest, each_thing_it_covers_changes_it)
         {"the slot in play", [] { current_slot = 2; }},
         {"the arena", [] { arena = 3; }},
         {"the menu cursor", [] { menu_choice = 1; }},
-        {"the cycling switched off", [] { palette_cycling = 0; }},
-        {"the cycling's frame counter", [] { cycle_frame_counter++; }},
-        {"the cycling's direction", [] { cycle_direction = -1; }},
-        {"the palette's first red", [] { work_palette[0].r = 63; }},
-        {"the palette's last blue", [] { work_palette[255].b = 0; }},
+        {"the cycling switched off", [] { presentation.palette_cycling = 0; }},
+        {"the cycling's frame counter", [] { presentation.cycle_frame_counter++; }},
+        {"the cycling's direction", [] { presentation.cycle_direction = -1; }},
+        {"the palette's first red", [] { presentation.work_palette[0].r = 63; }},
+        {"the palette's last blue", [] { presentation.work_palette[255].b = 0; }},
         {"the screen's first pixel", [] { putpixel(screen, 0, 0, 10); }},
         {"the screen's last pixel", [] { putpixel(screen, screen->w - 1, screen->h - 1, 10); }},
         {"no campaign seen", [] { forget_run(); }},
     };
     for (int i = 0; i < CYCLE_CHANNELS; i++)
-        changes.push_back({"cycling channel " + std::to_string(i), [i] { cycle_channels[i]++; }});
+        changes.push_back({"cycling channel " + std::to_string(i), [i] { presentation.cycle_channels[i]++; }});
     for (int slot = 1; slot <= 5; slot++) {
         const std::string name = "slot" + std::to_string(slot) + ".dat";
         changes.push_back({name + ", its last byte", [name] {
@@ -730,7 +731,7 @@ TEST(run_digest, each_thing_it_covers_changes_it)
     for (int p = 0; p < 2; p++) {
         const std::string who = p == 0 ? "the first " : "the second ";
         duel_player_record &r = duel_player[p];
-        duel_ship &s = duel_ships[p];
+        duel_ship &s = duel.ships[p];
         const std::pair<const char *, int16_t *> player_fields[] = {
             {"slot", &r.slot}, {"firepower", &r.firepower}, {"defence", &r.defence},
             {"shield unlocked", &r.shield_unlocked}, {"laser unlocked", &r.laser_unlocked}};
@@ -742,11 +743,11 @@ TEST(run_digest, each_thing_it_covers_changes_it)
             {"shot x", &s.shot_x}, {"shot y", &s.shot_y}, {"destroyed", &s.destroyed}};
         for (const auto &[name, field] : ship_fields)
             changes.push_back({who + "ship's " + name, [field = field] { ++*field; }});
-        changes.push_back({who + "shield on", [p] { shield_active[p] = 0; }});
-        changes.push_back({who + "shield energy", [p] { shield_energy[p] = 16; }});
-        changes.push_back({who + "laser energy", [p] { laser_energy[p] = 16; }});
-        changes.push_back({who + "laser direction", [p] { laser_direction[p] = 1; }});
-        changes.push_back({who + "wins", [p] { wins[p]++; }});
+        changes.push_back({who + "shield on", [p] { duel.shield_active[p].set(0); }});
+        changes.push_back({who + "shield energy", [p] { duel.shield_energy[p].set(16); }});
+        changes.push_back({who + "laser energy", [p] { duel.laser_energy[p].set(16); }});
+        changes.push_back({who + "laser direction", [p] { duel.laser_direction[p] = 1; }});
+        changes.push_back({who + "wins", [p] { duel.wins[p]++; }});
     }
     // The campaign's values, each changed in the state observe_run keeps.
     auto campaign_change = [&](const std::string &name, std::function<void(campaign_state &)> edit) {

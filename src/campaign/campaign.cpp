@@ -127,7 +127,7 @@ bool begin_campaign(campaign_state &state)
     erase_bitmap(screen);
     sys_set_volume(150, 255);
     init_palette_cycling();
-    palette_cycling = 1;
+    presentation.palette_cycling = 1;
     fill_mission_background(state.background, false);
 
     BITMAP *background = state.background;
@@ -190,8 +190,8 @@ frame_outcome campaign_frame(campaign_state &state)
 
 void leave_campaign(campaign_state &state)
 {
-    if (palette_cycling)
-        palette_cycling = 0;
+    if (presentation.palette_cycling)
+        presentation.palette_cycling = 0;
     if (state.background)
         destroy_bitmap(state.background);
     state.background = nullptr;

@@ -1,5 +1,6 @@
 #include "duel/fight.h"
 
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
@@ -61,9 +62,9 @@ void draw_status_panel(int player)
     const int px = PANEL_X[player], py = PANEL_Y[player];
     blit(blank_32x30, back_buffer, 0, 0, px, py, 32, 30);
     blit_bar(SPR_BAR_FIREPOWER, px, py, duel_player[player].firepower / 2);
-    blit_bar(SPR_BAR_HEALTH, px, py + 5, duel_ships[player].health / 5);
-    charge_bar(shield_energy[player].load(), px, py + 10);
-    charge_bar(laser_energy[player].load(), px, py + 15);
+    blit_bar(SPR_BAR_HEALTH, px, py + 5, duel.ships[player].health / 5);
+    charge_bar(duel.shield_energy[player].get(), px, py + 10);
+    charge_bar(duel.laser_energy[player].get(), px, py + 15);
 }
 
 // Both ships share the one looping engine sample: whichever stops, stops it.
@@ -83,16 +84,16 @@ void engine_sound(duel_ship &ship)
 
 void draw_ship(int player)
 {
-    duel_ship &ship = duel_ships[player];
+    duel_ship &ship = duel.ships[player];
     engine_sound(ship);
-    int sprite = SHIP_SPRITES[player][shield_active[player].load() != 0][ship.moving != 0] +
+    int sprite = SHIP_SPRITES[player][duel.shield_active[player].get() != 0][ship.moving != 0] +
                  FACING_OFFSET[ship.facing];
     masked_blit(duel_picture(sprite), back_buffer, 0, 0, ship.x, ship.y, 15, 15);
 }
 
 void draw_shot(int player)
 {
-    const duel_ship &ship = duel_ships[player];
+    const duel_ship &ship = duel.ships[player];
     if (ship.shot_direction)
         blit(duel_picture(SHOT_SPRITES[player]), back_buffer, 0, 0, ship.shot_x, ship.shot_y, 3, 3);
 }
@@ -104,9 +105,10 @@ void erase_ship_and_shot(const duel_ship &ship)
         blit(blank_3x3, back_buffer, 0, 0, ship.shot_x, ship.shot_y, 3, 3);
 }
 
-// The 16 pixels of a row (dx 1) or column (dy 1) starting at (x, y) that lie
-// just beyond the ship's new edge: each wall pixel pushes the ship one pixel
-// back along `coordinate` by `push`, and the next pixel is read from there.
+// The 16 pixels just beyond the ship's edge on its `facing` side, a row from
+// its left edge on (up, down) or a column from its top edge on (left, right):
+// each wall pixel among them adds `push` to `coordinate` (the ship's own x or
+// y), one pixel back, and the next pixel is read from where the ship is then.
 void push_back_from_walls(int32_t &coordinate, int push, const duel_ship &ship, int facing)
 {
     for (int i = 0; i < 16; i++) {
@@ -174,8 +176,8 @@ void advance_shot(duel_ship &ship)
 // Movement, fire, the shield request and the shot of one player.
 void steer_ship(int player)
 {
-    duel_ship &ship = duel_ships[player];
-    const duel_ship &other = duel_ships[1 - player];
+    duel_ship &ship = duel.ships[player];
+    const duel_ship &other = duel.ships[1 - player];
     const ship_controls c = controls_of(player);
     if (c.up)
         move_ship(ship, other, FACING_UP);
@@ -194,13 +196,13 @@ void steer_ship(int player)
 // The shot of `shooter` against the other ship; a shield takes it without harm.
 void hit_test(int shooter)
 {
-    duel_ship &a = duel_ships[shooter];
-    duel_ship &b = duel_ships[1 - shooter];
+    duel_ship &a = duel.ships[shooter];
+    duel_ship &b = duel.ships[1 - shooter];
     if (!a.shot_direction)
         return;
     if (a.shot_x >= b.x - 3 && a.shot_x <= b.x + 16 && a.shot_y >= b.y - 3 && a.shot_y <= b.y + 14) {
         a.shot_direction = 0;
-        if (shield_active[1 - shooter].load() == 0) {
+        if (duel.shield_active[1 - shooter].get() == 0) {
             sys_play_sample(duel_sample(SND_HIT), 255);
             b.health -= duel_player[shooter].firepower;
             if (b.health < 1)
@@ -212,7 +214,7 @@ void hit_test(int shooter)
 // Wrap-around, shot bounds and the engine flag of one player.
 void after_moves(int player)
 {
-    duel_ship &ship = duel_ships[player];
+    duel_ship &ship = duel.ships[player];
     if (ship.x < -5)
         ship.x = 315;
     if (ship.x > 315)
@@ -239,14 +241,14 @@ void start_duel_fight(int16_t arena)
     duel_fights_started++;
     sys_install_int(duel_energy_tick, 1000);
     for (int p = 0; p < 2; p++) {
-        shield_active[p].store(0);
-        laser_direction[p] = 0;
-        shield_energy[p].store(0);
-        laser_energy[p].store(0);
+        duel.shield_active[p].set(0);
+        duel.laser_direction[p] = 0;
+        duel.shield_energy[p].set(0);
+        duel.laser_energy[p].set(0);
     }
     const int32_t START_X[2] = {20, 290}, START_Y[2] = {20, 170};
     for (int p = 0; p < 2; p++) {
-        duel_ship &ship = duel_ships[p];
+        duel_ship &ship = duel.ships[p];
         ship.health = duel_player[p].defence;
         ship.x = START_X[p];
         ship.y = START_Y[p];
@@ -276,8 +278,8 @@ fight_result duel_fight_frame()
 
     fire_laser(0);
     fire_laser(1);
-    erase_ship_and_shot(duel_ships[0]);
-    erase_ship_and_shot(duel_ships[1]);
+    erase_ship_and_shot(duel.ships[0]);
+    erase_ship_and_shot(duel.ships[1]);
     steer_ship(0);
     steer_ship(1);
     hit_test(0);
@@ -285,7 +287,7 @@ fight_result duel_fight_frame()
     after_moves(0);
     after_moves(1);
 
-    const bool first = duel_ships[0].destroyed, second = duel_ships[1].destroyed;
+    const bool first = duel.ships[0].destroyed, second = duel.ships[1].destroyed;
     if (first && second)
         return FIGHT_BOTH_DESTROYED;
     if (first)

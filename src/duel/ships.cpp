@@ -4,8 +4,6 @@
 
 #include <allegro.h>
 
-duel_ship duel_ships[2] = {};
-
 BITMAP *duel_picture(int index)
 {
     return static_cast<BITMAP *>(game_data[index].dat);

@@ -1,6 +1,6 @@
 #pragma once
-// The two ships of a duel and the arena they fly in, as the fight and the
-// weapons both read them.
+// A ship of the duel and the arena it flies in, as the fight and the weapons
+// both read them (the two ships in play are duel.ships, duel/state.h).
 
 #include <cstdint>
 
@@ -19,8 +19,6 @@ struct duel_ship {
     int32_t shot_x, shot_y;    // top-left corner of the 3x3 shot
     int32_t destroyed;         // 1 once health fell below 1 or a laser reached the ship
 };
-
-extern duel_ship duel_ships[2];   // [0] the first player's ship, [1] the second's
 
 // True when the presented screen shows a wall at back-buffer pixel (x, y).
 bool wall_at(int x, int y);

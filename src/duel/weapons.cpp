@@ -1,6 +1,7 @@
 #include "duel/weapons.h"
 
 #include "duel/ships.h"
+#include "duel/state.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
@@ -8,11 +9,6 @@
 #include "shell/game_objects.h"
 
 #include <allegro.h>
-
-std::atomic<int16_t> shield_active[2];
-std::atomic<int16_t> shield_energy[2];
-std::atomic<int16_t> laser_energy[2];
-int16_t laser_direction[2] = {0, 0};
 
 namespace {
 
@@ -25,10 +21,10 @@ constexpr int16_t SHIELD_DRAIN = 3;
 
 // One more unit of charge, held at full. A plain load and store: a store of
 // the fight between them wins.
-void charge(std::atomic<int16_t> &energy)
+void charge(tick_word &energy)
 {
-    int16_t now = energy.load();
-    energy.store(now < FULL_ENERGY ? static_cast<int16_t>(now + 1) : FULL_ENERGY);
+    int16_t now = energy.get();
+    energy.set(now < FULL_ENERGY ? static_cast<int16_t>(now + 1) : FULL_ENERGY);
 }
 
 // Where the beam of one direction starts, what it tests and where it is drawn.
@@ -105,44 +101,44 @@ void duel_energy_tick()
 {
     for (int p = 0; p < 2; p++) {
         if (duel_player[p].shield_unlocked) {
-            if (shield_active[p].load()) {
-                const int16_t left = static_cast<int16_t>(shield_energy[p].load() - SHIELD_DRAIN);
+            if (duel.shield_active[p].get()) {
+                const int16_t left = static_cast<int16_t>(duel.shield_energy[p].get() - SHIELD_DRAIN);
                 if (left <= 0) {
-                    shield_energy[p].store(0);
-                    shield_active[p].store(0);
+                    duel.shield_energy[p].set(0);
+                    duel.shield_active[p].set(0);
                 } else {
-                    shield_energy[p].store(left);
+                    duel.shield_energy[p].set(left);
                 }
             } else {
-                charge(shield_energy[p]);
+                charge(duel.shield_energy[p]);
             }
         }
         if (duel_player[p].laser_unlocked)
-            charge(laser_energy[p]);
+            charge(duel.laser_energy[p]);
     }
 }
 
 void request_shield(int player)
 {
-    if (sys_key_down(SHIELD_KEY[player]) && shield_active[player].load() == 0 &&
-        shield_energy[player].load() > FULL_ENERGY - 1)
-        shield_active[player].store(1);
+    if (sys_key_down(SHIELD_KEY[player]) && duel.shield_active[player].get() == 0 &&
+        duel.shield_energy[player].get() > FULL_ENERGY - 1)
+        duel.shield_active[player].set(1);
 }
 
 void fire_laser(int player)
 {
-    if (!sys_key_down(LASER_KEY[player]) || laser_energy[player].load() <= FULL_ENERGY - 1)
+    if (!sys_key_down(LASER_KEY[player]) || duel.laser_energy[player].get() <= FULL_ENERGY - 1)
         return;
-    const duel_ship &ship = duel_ships[player];
-    duel_ship &other = duel_ships[1 - player];
+    const duel_ship &ship = duel.ships[player];
+    duel_ship &other = duel.ships[1 - player];
     const int direction = ship.facing;
     const beam_geometry &g = BEAMS[direction];
-    laser_direction[player] = static_cast<int16_t>(direction);
+    duel.laser_direction[player] = static_cast<int16_t>(direction);
     sys_play_sample(duel_sample(SND_LASER), 255);
 
     int lx = ship.x + g.start_dx, ly = ship.y + g.start_dy;
     if (muzzle_blocked(ship, g)) {
-        laser_direction[player] = 0;
+        duel.laser_direction[player] = 0;
         if (vertical(direction))
             ly = ship.y + g.stop_dy;
         else
@@ -152,21 +148,21 @@ void fire_laser(int player)
     }
 
     BITMAP *piece = duel_picture(vertical(direction) ? SPR_LASER_BEAM_V : SPR_LASER_BEAM_H);
-    while (laser_direction[player] != 0) {
+    while (duel.laser_direction[player] != 0) {
         if (step_blocked(direction, lx, ly) || lx > 319 || lx < 1 || ly > 199 || ly < 1)
-            laser_direction[player] = 0;
+            duel.laser_direction[player] = 0;
         // The beam goes through the target: it is destroyed whatever its shield.
         if (in_target_window(direction, lx, ly, other)) {
             other.health = 0;
             other.destroyed = 1;
         }
-        if (laser_direction[player] != 0) {
+        if (duel.laser_direction[player] != 0) {
             blit(piece, back_buffer, 0, 0, lx, ly, piece->w, piece->h);
             lx += g.step_x;
             ly += g.step_y;
         }
     }
-    laser_energy[player].store(0);
+    duel.laser_energy[player].set(0);
     present_frame();
     sys_rest(100);
     erase_beam(direction, lx, ly, ship);

@@ -1,19 +1,10 @@
 #pragma once
-// The duel's shield and laser and the energy that charges them.
-//
-// The energy tick runs on the library's timer thread while the fight runs on
-// the main thread. The three arrays it shares with the fight are atomic 16-bit
-// words read and written whole with plain loads and stores (no read-modify-write
-// as one operation), so a store of the fight that falls inside the tick's
-// read-modify-write of the same value wins, as on the handheld.
+// The duel's shield and laser and the energy that charges them. Their state
+// is the duel's record (duel/state.h): the energy tick runs on the library's
+// timer thread and shares shield_active, shield_energy and laser_energy with
+// the fight as tick words.
 
-#include <atomic>
 #include <cstdint>
-
-extern std::atomic<int16_t> shield_active[2];  // 1 while that player's shield is on; shared with the tick
-extern std::atomic<int16_t> shield_energy[2];  // shield charge 0..16, 16 is ready; shared with the tick
-extern std::atomic<int16_t> laser_energy[2];   // laser charge 0..16, 16 is ready; shared with the tick
-extern int16_t laser_direction[2];             // facing of the beam being fired this frame, 0 once it stopped
 
 // The most a weapon charges to; more than this minus one is ready.
 constexpr int16_t FULL_ENERGY = 16;

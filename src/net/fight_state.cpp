@@ -1,7 +1,5 @@
 #include "net/fight_state.h"
 
-#include "duel/match.h"
-#include "duel/weapons.h"
 #include "shell/game_objects.h"
 
 #include <cstring>
@@ -38,9 +36,17 @@ void add_bitmap(state_hash &h, BITMAP *bmp)
         h.add_bytes(bmp->line[y], static_cast<size_t>(bmp->w));
 }
 
-uint64_t signed_value(int64_t v)
+// A field of the fight as one word: a number as it is (negative ones as 64-bit
+// two's complement), a palette entry as r | g << 8 | b << 16 | filler << 24.
+uint64_t digest_word(int64_t v)
 {
     return static_cast<uint64_t>(v);
+}
+
+uint64_t digest_word(const RGB &c)
+{
+    return static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
+           static_cast<uint64_t>(c.filler) << 24;
 }
 
 } // namespace
@@ -50,20 +56,7 @@ bool save_fight_state(fight_state &s)
     if (!plain_bitmap(back_buffer, FIGHT_BUFFER_W, FIGHT_BUFFER_H) ||
         !plain_bitmap(screen, HANDHELD_SCREEN_W, HANDHELD_SCREEN_H))
         return false;
-    for (int p = 0; p < 2; p++) {
-        s.ships[p] = duel_ships[p];
-        s.shield_active[p] = shield_active[p].load();
-        s.shield_energy[p] = shield_energy[p].load();
-        s.laser_energy[p] = laser_energy[p].load();
-        s.laser_direction[p] = laser_direction[p];
-        s.players[p] = duel_player[p];
-        s.wins[p] = wins[p];
-    }
-    s.palette_cycling = palette_cycling;
-    s.cycle_frame_counter = cycle_frame_counter;
-    std::memcpy(s.cycle_channels, cycle_channels, sizeof s.cycle_channels);
-    s.cycle_direction = cycle_direction;
-    std::memcpy(s.work_palette, work_palette, sizeof s.work_palette);
+    save_fight_fields(s.game);
     copy_from(s.back_buffer, back_buffer);
     copy_from(s.screen, screen);
     return true;
@@ -71,20 +64,7 @@ bool save_fight_state(fight_state &s)
 
 void restore_fight_state(const fight_state &s)
 {
-    for (int p = 0; p < 2; p++) {
-        duel_ships[p] = s.ships[p];
-        shield_active[p].store(s.shield_active[p]);
-        shield_energy[p].store(s.shield_energy[p]);
-        laser_energy[p].store(s.laser_energy[p]);
-        laser_direction[p] = s.laser_direction[p];
-        duel_player[p] = s.players[p];
-        wins[p] = s.wins[p];
-    }
-    palette_cycling = s.palette_cycling;
-    cycle_frame_counter = s.cycle_frame_counter;
-    std::memcpy(cycle_channels, s.cycle_channels, sizeof s.cycle_channels);
-    cycle_direction = s.cycle_direction;
-    std::memcpy(work_palette, s.work_palette, sizeof s.work_palette);
+    restore_fight_fields(s.game);
     copy_to(back_buffer, s.back_buffer);
     copy_to(screen, s.screen);
 }
@@ -141,28 +121,11 @@ fight_digest digest_fight()
 {
     fight_digest d;
     state_hash ships, weapons, match, buffer, shown;
-    for (int p = 0; p < 2; p++) {
-        const duel_ship &s = duel_ships[p];
-        for (int64_t v : {int64_t{s.x}, int64_t{s.y}, int64_t{s.facing}, int64_t{s.moving},
-                          int64_t{s.engine_sound_on}, int64_t{s.health}, int64_t{s.shot_direction},
-                          int64_t{s.shot_x}, int64_t{s.shot_y}, int64_t{s.destroyed}})
-            ships.add(signed_value(v));
-        for (int64_t v : {int64_t{shield_active[p].load()}, int64_t{shield_energy[p].load()},
-                          int64_t{laser_energy[p].load()}, int64_t{laser_direction[p]}})
-            weapons.add(signed_value(v));
-        const duel_player_record &r = duel_player[p];
-        for (int64_t v : {int64_t{r.slot}, int64_t{r.firepower}, int64_t{r.defence}, int64_t{r.shield_unlocked},
-                          int64_t{r.laser_unlocked}, int64_t{wins[p]}})
-            match.add(signed_value(v));
-    }
-    match.add(signed_value(palette_cycling));
-    match.add(signed_value(cycle_frame_counter));
-    for (int c : cycle_channels)
-        match.add(signed_value(c));
-    match.add(signed_value(cycle_direction));
-    for (const RGB &c : work_palette)
-        match.add(static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
-                  static_cast<uint64_t>(c.filler) << 24);
+    const fight_in_play live = live_fight();
+    for_each_fight_field([&](const fight_field &field, auto select) {
+        state_hash &part = field.part == FIGHT_SHIPS ? ships : field.part == FIGHT_WEAPONS ? weapons : match;
+        part.add(digest_word(fight_value(select(live))));
+    });
     add_bitmap(buffer, back_buffer);
     add_bitmap(shown, screen);
     d.ships = ships.value();

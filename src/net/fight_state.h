@@ -5,23 +5,21 @@
 // A fight frame (duel_fight_frame and what it calls: the status panels, the
 // ships, their shots, the shield request and the laser, the hit tests, the
 // wrap-around, present_frame) and the energy tick read and write:
-//   - both duel_ships, every field (the engine flags carry over between fights);
-//   - shield_active, shield_energy, laser_energy and laser_direction;
-//   - the back buffer, and the presented screen the walls are read back from;
-//   - present_frame's palette cycling (off in the duel, but present_frame
-//     would count and step it) and work_palette, which it edits;
-//   - duel_player (read: firepower, defence, what is unlocked) and the
-//     match's wins (read by nothing in a frame, kept so a whole match's state
-//     is in one place).
+//   - the game's fields, as the duel describes them (for_each_fight_field in
+//     duel/state.h): both ships, every field (the engine flags carry over
+//     between fights); the shields, the lasers and their energy; the duel
+//     players (read: firepower, defence, what is unlocked); the match's wins
+//     (read by nothing in a frame, kept so a whole match's state is in one
+//     place); present_frame's palette cycling (off in the duel, but
+//     present_frame would count and step it) and the palette it edits;
+//   - the back buffer, and the presented screen the walls are read back from.
 // The fight draws no random number. joy[0] is written by the poll before a
 // frame reads it, so it is input, not state. What the back end keeps (the
 // game's clock and the energy tick's timing, the looping sounds) is
 // rollback_backend's part of a rollback, taken beside this.
 
-#include "duel/ships.h"
+#include "duel/state.h"
 #include "platform/platform.h"
-#include "profile/profile.h"
-#include "shell/present.h"
 
 #include <allegro.h>
 
@@ -34,18 +32,7 @@ constexpr int FIGHT_BUFFER_W = 320;
 constexpr int FIGHT_BUFFER_H = 200;
 
 struct fight_state {
-    duel_ship ships[2];                            // duel_ships
-    int16_t shield_active[2];                      // shield on
-    int16_t shield_energy[2];                      // shield charge
-    int16_t laser_energy[2];                       // laser charge
-    int16_t laser_direction[2];                    // the beam of this frame
-    duel_player_record players[2];                 // duel_player
-    int32_t wins[2];                               // the match's wins
-    int palette_cycling;                           // present_frame's cycling switch
-    int cycle_frame_counter;                       // frames since the last cycling step
-    int cycle_channels[CYCLE_CHANNELS];            // each channel's palette entry
-    int cycle_direction;                           // the ping-pong channels' direction
-    RGB work_palette[PAL_SIZE];                    // the palette the cycling edits
+    fight_snapshot game;                                          // the game's fields
     uint8_t back_buffer[FIGHT_BUFFER_H][FIGHT_BUFFER_W];          // back_buffer's pixels
     uint8_t screen[HANDHELD_SCREEN_H][HANDHELD_SCREEN_W];         // the presented screen's pixels
 };

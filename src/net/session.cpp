@@ -55,14 +55,16 @@ std::vector<std::string> state_lines(const fight_state &s)
 {
     std::vector<std::string> lines;
     for (int p = 0; p < 2; p++) {
-        const duel_ship &ship = s.ships[p];
+        const duel_ship &ship = s.game.duel.ships[p];
         lines.push_back("ship " + std::to_string(p + 1) + " at " + std::to_string(ship.x) + "," +
                         std::to_string(ship.y) + " facing " + std::to_string(ship.facing) + ", health " +
                         std::to_string(ship.health) + ", shot " + std::to_string(ship.shot_direction) + " at " +
                         std::to_string(ship.shot_x) + "," + std::to_string(ship.shot_y) + ", shield " +
-                        std::to_string(s.shield_active[p]) + "/" + std::to_string(s.shield_energy[p]) + ", laser " +
-                        std::to_string(s.laser_energy[p]) + ", wins " + std::to_string(s.wins[p]) + ", firepower " +
-                        std::to_string(s.players[p].firepower) + ", defence " + std::to_string(s.players[p].defence));
+                        std::to_string(s.game.duel.shield_active[p]) + "/" +
+                        std::to_string(s.game.duel.shield_energy[p]) + ", laser " +
+                        std::to_string(s.game.duel.laser_energy[p]) + ", wins " + std::to_string(s.game.duel.wins[p]) +
+                        ", firepower " + std::to_string(s.game.players[p].firepower) + ", defence " +
+                        std::to_string(s.game.players[p].defence));
     }
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "opponent/pilot.h"
 
+#include "duel/state.h"
 #include "duel/weapons.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ fight_pilot::point fight_pilot::foreseen_ship() const
 // The other's shot as foreseen, when it is on its way into this ship.
 bool fight_pilot::shot_coming(int &frames_to_hit, int &sx, int &sy, int &direction) const
 {
-    return shot_coming_at(duel_ships[seat].x, duel_ships[seat].y, frames_to_hit, sx, sy, direction);
+    return shot_coming_at(duel.ships[seat].x, duel.ships[seat].y, frames_to_hit, sx, sy, direction);
 }
 
 bool fight_pilot::shot_coming_at(int x, int y, int &frames_to_hit, int &sx, int &sy, int &direction) const
@@ -221,7 +222,7 @@ void fight_pilot::press(pilot_hands &hands, int facing) const
 // pressed against a wall.
 void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     int dx = wx - me.x, dy = wy - me.y;
     // Across an edge is the shorter way when the target is more than half the arena away.
     if (std::abs(dx) > (SHIP_MAX_X - SHIP_MIN + 1) / 2)
@@ -259,7 +260,7 @@ void fight_pilot::steer_towards(int wx, int wy, pilot_hands &hands)
 // Breadth first over the route grid to the nearest node that is a goal; one step along the way.
 void fight_pilot::route_to(point target, bool engage, pilot_hands &hands)
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     int start = arena_view::node_of(me.x, me.y);
     if (!view.node_free(start)) {
         // Too near a wall for the grid: first to the nearest node that is free.
@@ -334,7 +335,7 @@ int fight_pilot::search(int start, point target, bool engage, bool round_lines)
 // other's line near it while the other can fire and it cannot fire first.
 void fight_pilot::keep_out_of_shots(pilot_hands &hands) const
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     const int dx = hands.right - hands.left, dy = hands.down - hands.up;
     const bool near = std::abs(foreseen.x - me.x) <= CLOSE_RANGE + 16 && std::abs(foreseen.y - me.y) <= CLOSE_RANGE + 16;
     if ((dx || dy) && near && !hands.fire && !bold && !seen(limits.reaction).shot_direction && limits.dodges &&
@@ -367,7 +368,7 @@ void fight_pilot::keep_out_of_shots(pilot_hands &hands) const
 // own window before the other's. False when no such place is near.
 bool fight_pilot::close_in(point t, pilot_hands &hands)
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     int best_x = 0, best_y = 0, best_cost = CLOSE_IN_REACH + 1;
     auto consider = [&](int x, int y, bool crosses) {
         if ((crosses && !bold) || !view.free_at(x, y) || !shot_line(x, y, t, 0))
@@ -397,7 +398,7 @@ bool fight_pilot::dodge(pilot_hands &hands)
     int frames, sx, sy, direction;
     if (!limits.dodges || !shot_coming(frames, sx, sy, direction) || frames > limits.dodge_horizon)
         return false;
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     const bool vertical = direction == FACING_UP || direction == FACING_DOWN;
     const int at = vertical ? me.x : me.y;
     const int shot_at = vertical ? sx : sy;
@@ -423,7 +424,7 @@ bool fight_pilot::dodge(pilot_hands &hands)
 // way) and still where it was: fly some free way for a while.
 bool fight_pilot::unstick(pilot_hands &hands)
 {
-    const duel_ship &me = duel_ships[seat], &other = duel_ships[1 - seat];
+    const duel_ship &me = duel.ships[seat], &other = duel.ships[1 - seat];
     const bool held_off = std::abs(other.x - me.x) <= 16 && std::abs(other.y - me.y) <= 16;
     // Still, or flipping between two places (across an edge and back) without getting anywhere.
     const bool flipping = me.x == before_last_x && me.y == before_last_y && (me.x != last_x || me.y != last_y);
@@ -456,27 +457,27 @@ bool fight_pilot::unstick(pilot_hands &hands)
 
 void fight_pilot::look()
 {
-    const duel_ship &other = duel_ships[1 - seat];
+    const duel_ship &other = duel.ships[1 - seat];
     if (fight_frame % LOOK_EVERY == 0)
-        view.read_screen(duel_ships);
+        view.read_screen(duel.ships);
     memory[fight_frame % MEMORY] = {other.x, other.y, other.facing, other.moving, other.shot_direction,
-                                    other.shot_x, other.shot_y, shield_active[1 - seat].load() != 0};
+                                    other.shot_x, other.shot_y, duel.shield_active[1 - seat].get() != 0};
     if (fight_frame % AIM_FRAMES == 0)
         aim_offset = limits.aim_error ? dice.below(2 * limits.aim_error + 1) - limits.aim_error : 0;
 }
 
 void fight_pilot::decide(pilot_hands &hands)
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     foreseen = foreseen_ship();
     const point target = foreseen;
     const sighting &other_seen = seen(limits.reaction);
-    const bool shielded = shield_active[seat].load() != 0;
+    const bool shielded = duel.shield_active[seat].get() != 0;
     int frames = 0, sx, sy, direction;
     const bool threatened = shot_coming(frames, sx, sy, direction);
 
     // The shield against a shot about to hit, or when the other can turn and fire at close range.
-    if (limits.shields && shield_energy[seat].load() >= FULL_ENERGY && !shielded) {
+    if (limits.shields && duel.shield_energy[seat].get() >= FULL_ENERGY && !shielded) {
         const bool close = std::abs(target.x - me.x) < 48 && std::abs(target.y - me.y) < 48;
         if ((threatened && frames <= SHIELD_HORIZON) ||
             (close && !other_seen.shot_direction && in_line_of_other(me.x, me.y)))
@@ -484,7 +485,7 @@ void fight_pilot::decide(pilot_hands &hands)
     }
 
     // The laser, when the beam would reach the other: turned first, fired the frame after.
-    if (laser_energy[seat].load() >= FULL_ENERGY) {
+    if (duel.laser_energy[seat].get() >= FULL_ENERGY) {
         const int way = beam_line(me.x, me.y, target, limits.laser_aim);
         if (way && way == me.facing) {
             hands.laser = true;
@@ -520,7 +521,7 @@ void fight_pilot::decide(pilot_hands &hands)
 
 pilot_hands fight_pilot::poll()
 {
-    const duel_ship &me = duel_ships[seat];
+    const duel_ship &me = duel.ships[seat];
     look();
     // Long without a shot, it stops waiting for the better side and goes in.
     bold = quiet_frames > patience;

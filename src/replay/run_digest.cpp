@@ -1,9 +1,7 @@
 #include "replay/run_digest.h"
 
 #include "campaign/campaign.h"
-#include "duel/fight.h"
-#include "duel/match.h"
-#include "duel/weapons.h"
+#include "duel/state.h"
 #include "replay/replay_file.h"
 #include "profile/profile.h"
 #include "shell/menu_kit.h"
@@ -59,38 +57,30 @@ void add_campaign(digester &d, const campaign_state &s)
     }
 }
 
-void add_duel(digester &d)
+// A field of the fight: a number as 8 bytes, a palette entry as its red,
+// green and blue bytes.
+void add_fight_value(digester &d, int64_t value)
 {
-    for (int p = 0; p < 2; p++) {
-        const duel_player_record &r = duel_player[p];
-        for (int64_t v : {int64_t{r.slot}, int64_t{r.firepower}, int64_t{r.defence}, int64_t{r.shield_unlocked},
-                          int64_t{r.laser_unlocked}})
-            d.add(v);
-        const duel_ship &s = duel_ships[p];
-        for (int64_t v : {int64_t{s.x}, int64_t{s.y}, int64_t{s.facing}, int64_t{s.moving},
-                          int64_t{s.engine_sound_on}, int64_t{s.health}, int64_t{s.shot_direction},
-                          int64_t{s.shot_x}, int64_t{s.shot_y}, int64_t{s.destroyed}})
-            d.add(v);
-        for (int64_t v : {int64_t{shield_active[p].load()}, int64_t{shield_energy[p].load()},
-                          int64_t{laser_energy[p].load()}, int64_t{laser_direction[p]}, int64_t{wins[p]}})
-            d.add(v);
-    }
-    d.add(arena);
-    d.add(menu_choice);
+    d.add(value);
 }
 
-void add_palette(digester &d)
+void add_fight_value(digester &d, const RGB &c)
 {
-    d.add(palette_cycling);
-    d.add(cycle_frame_counter);
-    for (int channel : cycle_channels)
-        d.add(channel);
-    d.add(cycle_direction);
-    for (const RGB &c : work_palette) {
-        d.byte(c.r);
-        d.byte(c.g);
-        d.byte(c.b);
-    }
+    d.byte(c.r);
+    d.byte(c.g);
+    d.byte(c.b);
+}
+
+// The duel's players, ships, weapons and wins, the menus' place, then the
+// palette and its cycling.
+void add_duel(digester &d)
+{
+    const fight_in_play live = live_fight();
+    auto add = [&](const fight_field &, auto select) { add_fight_value(d, fight_value(select(live))); };
+    for_each_side_field(add);
+    d.add(arena);
+    d.add(menu_choice);
+    for_each_palette_field(add);
 }
 
 void add_screen(digester &d)
@@ -149,8 +139,8 @@ run_summary summarise_run(long frames, uint64_t polls)
     s.score = profile.score;
     s.flew = campaign_seen;
     s.health = campaign_seen ? last_campaign.health : 0;
-    s.wins[0] = wins[0];
-    s.wins[1] = wins[1];
+    s.wins[0] = duel.wins[0];
+    s.wins[1] = duel.wins[1];
 
     digester d;
     d.add(frames);
@@ -163,7 +153,6 @@ run_summary summarise_run(long frames, uint64_t polls)
     if (campaign_seen)
         add_campaign(d, last_campaign);
     add_duel(d);
-    add_palette(d);
     add_screen(d);
     add_slot_files(d);
     s.digest = d.value();

@@ -3,6 +3,7 @@
 #include "campaign/campaign.h"
 #include "duel/lineup.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
@@ -50,8 +51,8 @@ bool run_duel_path()
     if (!run_cursor_menu(ARENA_MENU))
         return false;
     arena = static_cast<int16_t>(menu_choice);
-    wins[0] = 0;
-    wins[1] = 0;
+    duel.wins[0] = 0;
+    duel.wins[1] = 0;
     erase_bitmap(blank_15x15);
     erase_bitmap(blank_3x3);
     erase_bitmap(back_buffer);

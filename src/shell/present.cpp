@@ -3,21 +3,17 @@
 #include "platform/platform.h"
 #include "shell/game_objects.h"
 
-int palette_cycling = 0;
-int cycle_frame_counter = 0;
-int cycle_channels[CYCLE_CHANNELS] = {};
-int cycle_direction = 0;
-PALETTE work_palette;
+presentation_state presentation = {};
 
 // Where each channel starts when a campaign begins.
 static const int CHANNEL_START[CYCLE_CHANNELS] = {48, 49, 50, 51, 52, 63, 216, 217, 218, 219, 220, 16, 20};
 
 void present_frame()
 {
-    if (palette_cycling) {
-        cycle_frame_counter++;
-        if (cycle_frame_counter > 10) {
-            cycle_frame_counter = 0;
+    if (presentation.palette_cycling) {
+        presentation.cycle_frame_counter++;
+        if (presentation.cycle_frame_counter > 10) {
+            presentation.cycle_frame_counter = 0;
             cycle_palette();
         }
     }
@@ -38,18 +34,18 @@ void erase_bitmap(BITMAP *bmp)
 int init_palette_cycling()
 {
     for (int i = 0; i < CYCLE_CHANNELS; i++)
-        cycle_channels[i] = CHANNEL_START[i];
-    cycle_direction = 1;
+        presentation.cycle_channels[i] = CHANNEL_START[i];
+    presentation.cycle_direction = 1;
     return 0;
 }
 
 // Moves a channel one entry on within [first, last], wrapping to first.
 static void advance_wrapping(int channel, int first, int last, int destination)
 {
-    cycle_channels[channel]++;
-    if (cycle_channels[channel] > last)
-        cycle_channels[channel] = first;
-    work_palette[destination] = work_palette[cycle_channels[channel]];
+    presentation.cycle_channels[channel]++;
+    if (presentation.cycle_channels[channel] > last)
+        presentation.cycle_channels[channel] = first;
+    presentation.work_palette[destination] = presentation.work_palette[presentation.cycle_channels[channel]];
 }
 
 void cycle_palette()
@@ -64,15 +60,15 @@ void cycle_palette()
 
     // Two ping-pong channels share one direction; the second moves after the
     // first has turned it, so it swings over 19..25 rather than 16..22.
-    cycle_channels[11] += cycle_direction;
-    if (cycle_channels[11] > 21)
-        cycle_direction = -1;
-    if (cycle_channels[11] <= 16)
-        cycle_direction = 1;
-    work_palette[240] = work_palette[cycle_channels[11]];
+    presentation.cycle_channels[11] += presentation.cycle_direction;
+    if (presentation.cycle_channels[11] > 21)
+        presentation.cycle_direction = -1;
+    if (presentation.cycle_channels[11] <= 16)
+        presentation.cycle_direction = 1;
+    presentation.work_palette[240] = presentation.work_palette[presentation.cycle_channels[11]];
 
-    cycle_channels[12] += cycle_direction;
-    work_palette[241] = work_palette[cycle_channels[12]];
+    presentation.cycle_channels[12] += presentation.cycle_direction;
+    presentation.work_palette[241] = presentation.work_palette[presentation.cycle_channels[12]];
 
-    sys_set_palette(work_palette);
+    sys_set_palette(presentation.work_palette);
 }

@@ -6,11 +6,16 @@
 
 constexpr int CYCLE_CHANNELS = 13;
 
-extern int palette_cycling;                    // non-zero: present_frame advances the cycling
-extern int cycle_frame_counter;                // frames presented since the last cycling step
-extern int cycle_channels[CYCLE_CHANNELS];     // palette entry each channel copies from now
-extern int cycle_direction;                    // +1 or -1, shared by the two ping-pong channels
-extern PALETTE work_palette;                   // tbild.pcx's palette, edited in place by the cycling
+// The palette cycling and the palette it edits.
+struct presentation_state {
+    int palette_cycling;                   // non-zero: present_frame advances the cycling
+    int cycle_frame_counter;               // frames presented since the last cycling step
+    int cycle_channels[CYCLE_CHANNELS];    // palette entry each channel copies from now
+    int cycle_direction;                   // +1 or -1, shared by the two ping-pong channels
+    PALETTE work_palette;                  // tbild.pcx's palette, edited in place by the cycling
+};
+
+extern presentation_state presentation;
 
 // Copies back_buffer to the screen at (0, 20); every 11th call while cycling is on
 // also steps the palette.

@@ -105,7 +105,7 @@ static int start_up()
     loading_text("Setze Palette ...", 60, 14);
     sys_rest(500);
     log_line(" Loading Palette from Title Screen...");
-    title_image = load_bitmap(sys_data_path("tbild.pcx").c_str(), work_palette);
+    title_image = load_bitmap(sys_data_path("tbild.pcx").c_str(), presentation.work_palette);
     if (!title_image)
         return give_up("cannot load tbild.pcx (missing or unreadable)", true);
 

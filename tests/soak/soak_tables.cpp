@@ -6,6 +6,7 @@
 #include "campaign/campaign.h"
 #include "duel/fight.h"
 #include "duel/match.h"
+#include "duel/state.h"
 #include "duel/weapons.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -102,10 +103,10 @@ bool picture_shown(BITMAP *frame, int index, int left = 0, int top = 0)
 // (0, 30), the second player's at (0, 120).
 bool duel_tally_shown(BITMAP *frame)
 {
-    if (soak_music != -1 || (wins[0] < 1 && wins[1] < 1))
+    if (soak_music != -1 || (duel.wins[0] < 1 && duel.wins[1] < 1))
         return false;
-    return (wins[0] < 1 || picture_shown(frame, SPR_WIN_TOKEN_1, 0, 30)) &&
-           (wins[1] < 1 || picture_shown(frame, SPR_WIN_TOKEN_2, 0, 120));
+    return (duel.wins[0] < 1 || picture_shown(frame, SPR_WIN_TOKEN_1, 0, 30)) &&
+           (duel.wins[1] < 1 || picture_shown(frame, SPR_WIN_TOKEN_2, 0, 120));
 }
 
 const std::vector<soak_screen> SCREENS = {
@@ -226,7 +227,7 @@ std::string duel_ships_in_range(long)
     if (soak_music != MUS_DUEL)
         return "";
     for (int p = 0; p < 2; p++) {
-        const duel_ship &ship = duel_ships[p];
+        const duel_ship &ship = duel.ships[p];
         const std::string who = "ship " + std::to_string(p + 1) + " ";
         if (ship.x < -5 || ship.x > 315 || ship.y < -5 || ship.y > 195)
             return who + "at " + std::to_string(ship.x) + ", " + std::to_string(ship.y);
@@ -247,12 +248,12 @@ std::string duel_ships_in_range(long)
 std::string duel_counts_in_range(long)
 {
     for (int p = 0; p < 2; p++) {
-        const int shield = shield_energy[p].load(), laser = laser_energy[p].load(), on = shield_active[p].load();
+        const int shield = duel.shield_energy[p].get(), laser = duel.laser_energy[p].get(), on = duel.shield_active[p].get();
         if (shield < 0 || shield > FULL_ENERGY || laser < 0 || laser > FULL_ENERGY || on < 0 || on > 1)
             return "player " + std::to_string(p + 1) + " shield energy " + std::to_string(shield) +
                    ", laser energy " + std::to_string(laser) + ", shield on " + std::to_string(on);
-        if (wins[p] < 0 || wins[p] > 5)
-            return "player " + std::to_string(p + 1) + " has " + std::to_string(wins[p]) + " wins";
+        if (duel.wins[p] < 0 || duel.wins[p] > 5)
+            return "player " + std::to_string(p + 1) + " has " + std::to_string(duel.wins[p]) + " wins";
     }
     return "";
 }
@@ -381,7 +382,7 @@ unsigned hunt(long now_ms, unsigned random_controls)
     unsigned second = random_controls & (QUIT | BTN_R);
     if ((second & QUIT) == QUIT)
         second &= ~BTN_A;
-    const int dx = duel_ships[1].x - duel_ships[0].x, dy = duel_ships[1].y - duel_ships[0].y;
+    const int dx = duel.ships[1].x - duel.ships[0].x, dy = duel.ships[1].y - duel.ships[0].y;
     const unsigned toward_x = dx > 0 ? PAD_RIGHT : PAD_LEFT, toward_y = dy > 0 ? PAD_DOWN : PAD_UP;
     unsigned first;
     if (std::abs(dy) <= 4)
