@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr unsigned LASER_BIT = 1u << REPLAY_KEY_BIT_FIRST, SHIELD_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
+constexpr unsigned LASER_BIT = WEAPON_LASER_1, SHIELD_BIT = WEAPON_SHIELD_1;
 
 // This side's input word, in the first player's layout.
 class peer_driver {
