@@ -90,9 +90,11 @@ TEST(input_word, each_bit_is_its_control_on_joystick_zero_its_duel_key_and_its_s
 
         // A duel key: held in its own bit, and only there.
         EXPECT_EQ(duel_key_bit(c.key), c.key ? c.bit : 0u);
-        for (const bit_case &other : BITS)
-            if (other.key)
+        for (const bit_case &other : BITS) {
+            if (other.key) {
                 EXPECT_EQ(input_word(c.bit).key_held(other.key), &other == &c) << other.name;
+            }
+        }
     }
     EXPECT_EQ(every, INPUT_WORD_MASK);
     EXPECT_EQ(INPUT_WORD_MASK, 0x7fffu);

@@ -1,6 +1,7 @@
 #include "duel/weapons.h"
 
 #include "duel/ships.h"
+#include "platform/input_word.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
@@ -15,10 +16,6 @@ std::atomic<int16_t> laser_energy[2];
 int16_t laser_direction[2] = {0, 0};
 
 namespace {
-
-// The weapon keys: the first player on Right Shift and Delete, the second on 2 and 1.
-const int LASER_KEY[2] = {KEY_RSHIFT, KEY_2};
-const int SHIELD_KEY[2] = {KEY_DEL, KEY_1};
 
 // A shield that is on drains 3 a second.
 constexpr int16_t SHIELD_DRAIN = 3;
@@ -124,14 +121,14 @@ void duel_energy_tick()
 
 void request_shield(int player)
 {
-    if (sys_key_down(SHIELD_KEY[player]) && shield_active[player].load() == 0 &&
+    if (sys_key_down(duel_key(seat_controls(player).shield)) && shield_active[player].load() == 0 &&
         shield_energy[player].load() > FULL_ENERGY - 1)
         shield_active[player].store(1);
 }
 
 void fire_laser(int player)
 {
-    if (!sys_key_down(LASER_KEY[player]) || laser_energy[player].load() <= FULL_ENERGY - 1)
+    if (!sys_key_down(duel_key(seat_controls(player).laser)) || laser_energy[player].load() <= FULL_ENERGY - 1)
         return;
     const duel_ship &ship = duel_ships[player];
     duel_ship &other = duel_ships[1 - player];

@@ -14,15 +14,6 @@ const unsigned INPUT_BITS[CONTROL_COUNT] = {
     WEAPON_SHIELD_1, WEAPON_LASER_1, WEAPON_SHIELD_2, WEAPON_LASER_2,
 };
 
-// The key the duel asks for whose bit a weapon control has.
-int duel_key_of(int control)
-{
-    for (unsigned i = 0; i < WEAPON_KEYS; i++)
-        if (INPUT_BITS[control] == 1u << (WEAPON_KEY_FIRST_BIT + i))
-            return DUEL_KEYS[i];
-    return 0;
-}
-
 control_map make_defaults()
 {
     control_map map;
@@ -38,7 +29,7 @@ control_map make_defaults()
     map.keys[CONTROL_L] = {KEY_L, KEY_RCONTROL};
     map.keys[CONTROL_CLICK] = {KEY_TAB};
     for (int c = CONTROL_SHIELD_1; c <= CONTROL_LASER_2; c++)
-        map.keys[c] = {duel_key_of(c)};
+        map.keys[c] = {duel_key(INPUT_BITS[c])};
     // A gamepad's buttons as Linux numbers them (south, east, west, north, left
     // and right shoulder, left stick press), put where the handheld has them:
     // B right, X bottom, Y top, A left.

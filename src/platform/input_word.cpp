@@ -21,6 +21,14 @@ unsigned duel_key_bit(int scancode)
     return 0;
 }
 
+int duel_key(unsigned bit)
+{
+    for (unsigned i = 0; i < WEAPON_KEYS; i++)
+        if (bit == 1u << (WEAPON_KEY_FIRST_BIT + i))
+            return DUEL_KEYS[i];
+    return 0;
+}
+
 handheld_pad_state &handheld_pad_state::operator|=(const handheld_pad_state &other)
 {
     left |= other.left;

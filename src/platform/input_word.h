@@ -52,6 +52,8 @@ constexpr unsigned INPUT_WORD_MASK = (1u << INPUT_WORD_BITS) - 1;
 extern const int DUEL_KEYS[WEAPON_KEYS];
 // The bit of a key the duel asks for; 0 for any other key.
 unsigned duel_key_bit(int scancode);
+// The key the duel asks for whose bit this is; 0 for any other bit.
+int duel_key(unsigned bit);
 
 // What the handheld's pad and seven buttons show at one poll.
 struct handheld_pad_state {
