@@ -993,31 +993,46 @@ TEST(replay_viewer, escape_stops_the_replay_where_it_is)
     }
 }
 
-// A recording the game made before its input was one word of platform's
-// (input_word.h): the every-control duel above, as the recorder wrote it
-// then. It holds every bit of the word, so whatever the input's code
-// becomes, each recorded bit must still mean the control it meant: the file
-// replays to its end with every second of play and the end as recorded.
-TEST(replay_headless, a_recording_kept_from_an_earlier_game_replays_to_its_digests)
+// Recordings the game made before its input was one word of platform's
+// (input_word.h), as the recorder wrote them then: the every-control duel
+// (every bit of the word) and the "Techno" duel with its weapon keys and
+// energy ticks. Whatever the input's code becomes, each recorded bit must
+// still mean the control it meant: each file replays to its end with every
+// second of play and the end as recorded.
+TEST(replay_headless, recordings_kept_from_an_earlier_game_replay_to_their_digests)
 {
-    const std::string path = VELTRANO_SOURCE_DIR "/tests/recordings/every-control-duel.vrec";
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The file kept, not one written again since.
-    EXPECT_EQ(digest_text(bytes_digest(bytes)), "235353ed00b050b6");
-    replay_record record;
-    std::string fault;
-    ASSERT_TRUE(decode_replay(bytes, record, fault)) << fault;
-    unsigned seen = 0;
-    for (const replay_input_run &run : record.inputs)
-        seen |= run.input;
-    EXPECT_EQ(seen, INPUT_WORD_MASK);
-    ASSERT_GT(record.seconds.size(), 30u);
+    struct kept {
+        const char *file;
+        const char *file_digest;   // the file kept, not one written again since
+        unsigned bits_used;        // of the input word
+    };
+    const kept KEPT[] = {
+        {"every-control-duel.vrec", "235353ed00b050b6", INPUT_WORD_MASK},
+        {"techno-duel.vrec", "103c04279c2810ab", 0},
+    };
+    for (const kept &k : KEPT) {
+        SCOPED_TRACE(k.file);
+        const std::string path = std::string(VELTRANO_SOURCE_DIR "/tests/recordings/") + k.file;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(digest_text(bytes_digest(bytes)), k.file_digest);
+        replay_record record;
+        std::string fault;
+        ASSERT_TRUE(decode_replay(bytes, record, fault)) << fault;
+        unsigned seen = 0;
+        for (const replay_input_run &run : record.inputs)
+            seen |= run.input;
+        if (k.bits_used) {
+            EXPECT_EQ(seen, k.bits_used);
+        }
+        EXPECT_NE(seen & WEAPON_KEY_MASK, 0u);
+        ASSERT_GT(record.seconds.size(), 30u);
 
-    const replay_outcome again = replay_headless_outcome(record);
-    EXPECT_TRUE(again.complete);
-    EXPECT_EQ(again.wrong_second, 0u);
-    EXPECT_EQ(again.summary.result_line(), record.result);
-    EXPECT_EQ(digest_text(again.summary.digest), digest_text(record.digest));
+        const replay_outcome again = replay_headless_outcome(record);
+        EXPECT_TRUE(again.complete);
+        EXPECT_EQ(again.wrong_second, 0u);
+        EXPECT_EQ(again.summary.result_line(), record.result);
+        EXPECT_EQ(digest_text(again.summary.digest), digest_text(record.digest));
+    }
 }
