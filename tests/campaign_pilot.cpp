@@ -22,7 +22,7 @@ void piloted_platform::poll_joystick()
     headless_platform::poll_joystick();
     int answer = controller ? controller() : -1;
     if (answer >= 0) {
-        pad_state_from_controls(static_cast<unsigned>(answer)).write_to(joy[0]);
+        input_word(static_cast<unsigned>(answer)).show(joy[0]);
     }
     if (after_poll)
         after_poll();

@@ -15,7 +15,7 @@
 #include <vector>
 
 // The headless back end whose joystick, while `controller` is set, holds what
-// the controller answers at each poll (control_bits), or the script's
+// the controller answers at each poll (bits of the input word), or the script's
 // controls when it answers -1.
 class piloted_platform : public headless_platform {
 public:

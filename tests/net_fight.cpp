@@ -23,8 +23,8 @@ unsigned noisy_pilots::random_bits()
 uint16_t noisy_pilots::next()
 {
     // The weapon keys' bits in the input word, by player: laser, shield.
-    const unsigned LASER_BIT[2] = {1u << REPLAY_KEY_BIT_FIRST, 1u << (REPLAY_KEY_BIT_FIRST + 2)};
-    const unsigned SHIELD_BIT[2] = {1u << (REPLAY_KEY_BIT_FIRST + 1), 1u << (REPLAY_KEY_BIT_FIRST + 3)};
+    const unsigned LASER_BIT[2] = {WEAPON_LASER_1, WEAPON_LASER_2};
+    const unsigned SHIELD_BIT[2] = {WEAPON_SHIELD_1, WEAPON_SHIELD_2};
     unsigned input = 0;
     for (int p = 0; p < 2; p++) {
         bool shield = false, laser = false;

@@ -43,7 +43,7 @@ struct quiet_stage : duel_stage {
     }
 };
 
-constexpr unsigned LASER_BIT = 1u << REPLAY_KEY_BIT_FIRST, SHIELD_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
+constexpr unsigned LASER_BIT = WEAPON_LASER_1, SHIELD_BIT = WEAPON_SHIELD_1;
 
 // This side's input word, in the first player's layout.
 class peer_driver {

@@ -189,15 +189,9 @@ public:
     {
         headless_platform::poll_joystick();
         input = next_input();
-        pad_state_from_controls(input & ((1u << REPLAY_KEY_BIT_FIRST) - 1)).write_to(joy[0]);
+        input_word(input).show(joy[0]);
     }
-    bool key_down(int scancode) override
-    {
-        for (int i = 0; i < 4; i++)
-            if (REPLAY_WEAPON_KEYS[i] == scancode)
-                return (input >> (REPLAY_KEY_BIT_FIRST + i)) & 1u;
-        return false;
-    }
+    bool key_down(int scancode) override { return input_word(input).key_held(scancode); }
 };
 
 TEST(game_clock, paced_by_rests_alone_it_ticks_where_the_local_game_does_through_a_whole_techno_match)

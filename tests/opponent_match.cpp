@@ -55,11 +55,11 @@ seat_answer turning_pilot::poll()
     const int dx = other.x - me.x, dy = other.y - me.y;
     const int wanted = std::abs(dx) > std::abs(dy) ? (dx < 0 ? FACING_LEFT : FACING_RIGHT)
                                                    : (dy < 0 ? FACING_UP : FACING_DOWN);
-    const int ways[5] = {0, c.up, c.down, c.left, c.right};
+    const unsigned ways[5] = {0, c.up, c.down, c.left, c.right};
     answer.owned = c.all();
-    answer.held = control_bit(c.fire);
+    answer.held = c.fire;
     if (me.facing != wanted)
-        answer.held |= control_bit(ways[wanted]);
+        answer.held |= ways[wanted];
     return answer;
 }
 

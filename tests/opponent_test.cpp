@@ -39,7 +39,7 @@ public:
 
 unsigned shown_controls()
 {
-    return controls_of_joystick(joy[0]);
+    return input_word::of_joystick(joy[0]).bits;
 }
 
 TEST(seat_seam, owned_controls_are_the_sources_and_the_leaving_chord_stays_the_persons)
@@ -54,19 +54,18 @@ TEST(seat_seam, owned_controls_are_the_sources_and_the_leaving_chord_stays_the_p
     const seat_layout &second = seat_controls(SECOND_SEAT);
 
     // Owning nothing, the source adds its buttons to the person's.
-    source.answer.held = control_bit(CONTROL_Y) | control_bit(CONTROL_LASER_2);
+    source.answer.held = BTN_Y | WEAPON_LASER_2;
     seats.poll_joystick();
-    EXPECT_EQ(shown_controls(), control_bit(CONTROL_B) | control_bit(CONTROL_R) | control_bit(CONTROL_LEFT) |
-                                    control_bit(CONTROL_Y));
+    EXPECT_EQ(shown_controls(), BTN_B | BTN_R | PAD_LEFT | BTN_Y);
     EXPECT_TRUE(seats.key_down(KEY_1));
     EXPECT_TRUE(seats.key_down(KEY_2));
     EXPECT_TRUE(seats.key_down(KEY_RSHIFT));
 
     // Owning the second seat: the person's B, R and "1" steer nothing; the pad and Right Shift are the first player's.
     source.answer.owned = second.all();
-    source.answer.held = control_bit(CONTROL_A);
+    source.answer.held = BTN_A;
     seats.poll_joystick();
-    EXPECT_EQ(shown_controls(), control_bit(CONTROL_LEFT) | control_bit(CONTROL_A));
+    EXPECT_EQ(shown_controls(), PAD_LEFT | BTN_A);
     EXPECT_FALSE(seats.key_down(KEY_1));
     EXPECT_FALSE(seats.key_down(KEY_2));
     EXPECT_TRUE(seats.key_down(KEY_RSHIFT));
@@ -74,8 +73,7 @@ TEST(seat_seam, owned_controls_are_the_sources_and_the_leaving_chord_stays_the_p
     // B, X, Y and A held together by the person still leave the duel.
     device.rest(100);
     seats.poll_joystick();
-    const unsigned chord = control_bit(CONTROL_B) | control_bit(CONTROL_X) | control_bit(CONTROL_Y) | control_bit(CONTROL_A);
-    EXPECT_EQ(shown_controls(), chord);
+    EXPECT_EQ(shown_controls(), BTN_B | BTN_X | BTN_Y | BTN_A);
     device.stop_library();
 }
 

@@ -56,7 +56,7 @@ void record_platform::poll_joystick()
     else if (!play && menus)
         answer = menus(now());
     if (answer >= 0)
-        pad_state_from_controls(static_cast<unsigned>(answer)).write_to(joy[0]);
+        input_word(static_cast<unsigned>(answer)).show(joy[0]);
 }
 
 bool record_platform::key_down(int scancode)

@@ -9,7 +9,7 @@ add_executable(replay_tests
 target_link_libraries(replay_tests PRIVATE veltrano_harness GTest::gtest_main)
 # The program itself, for --replay on files.
 target_compile_definitions(replay_tests PRIVATE VELTRANO_EXECUTABLE="${emulator} $<TARGET_FILE:veltrano>"
-                           VELTRANO_GAME_VERSION="${PROJECT_VERSION}")
+                           VELTRANO_GAME_VERSION="${PROJECT_VERSION}" VELTRANO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   # The emulator takes address space of its own (qemu: 128 MB for its translated code).
   target_compile_definitions(replay_tests PRIVATE VELTRANO_EMULATED=1)

@@ -176,7 +176,7 @@ TEST(replay_headless, a_duel_replays_with_its_energy_ticks_where_they_ran)
     EXPECT_FALSE(live.summary.flew);
     bool weapons_key_held = false;
     for (const replay_input_run &run : live.record.inputs)
-        weapons_key_held |= (run.input >> REPLAY_KEY_BIT_FIRST) != 0;
+        weapons_key_held |= (run.input & WEAPON_KEY_MASK) != 0;
     EXPECT_TRUE(weapons_key_held);
     run_summary again = replay_headless(live.record);
     EXPECT_EQ(again.line(), live.summary.line());
@@ -659,7 +659,7 @@ namespace {
 std::string state_at_poll(long frames)
 {
     std::ostringstream s;
-    s << "controls " << controls_from_joystick(joy[0]) << " frames " << frames << " cursor " << menu_choice;
+    s << "controls " << input_word::of_joystick(joy[0]).bits << " frames " << frames << " cursor " << menu_choice;
     for (int p = 0; p < 2; p++) {
         const duel_ship &ship = duel.ships[p];
         s << " | ship " << ship.x << "," << ship.y << " facing " << ship.facing << " moving " << ship.moving
@@ -867,7 +867,7 @@ TEST(replay_headless, a_duel_with_every_control_replays_poll_for_poll_as_it_was_
     const unsigned every_control = PAD_LEFT | PAD_RIGHT | PAD_UP | PAD_DOWN | BTN_B | BTN_X | BTN_Y | BTN_A | BTN_R |
                                    BTN_L | BTN_CLICK;
     EXPECT_EQ(seen & every_control, every_control);
-    EXPECT_EQ(seen >> REPLAY_KEY_BIT_FIRST, 0xfu);
+    EXPECT_EQ(seen & WEAPON_KEY_MASK, WEAPON_KEY_MASK);
     EXPECT_GE(live.recorded.record.ticks.size(), 17u);
     int shields_on[2] = {0, 0}, lasers_fired[2] = {0, 0};
     for (size_t i = 1; i < live.weapons.size(); i++)
@@ -972,5 +972,49 @@ TEST(replay_viewer, escape_stops_the_replay_where_it_is)
         EXPECT_FALSE(viewed.complete) << plan.size();
         EXPECT_EQ(viewed.wrong_second, 0u) << plan.size();
         EXPECT_EQ(viewed.frames, plan.size() == 1 ? 400 : 401) << plan.size();
+    }
+}
+
+// Recordings the game made before its input was one word of platform's
+// (input_word.h), as the recorder wrote them then: the every-control duel
+// (every bit of the word) and the "Techno" duel with its weapon keys and
+// energy ticks. Whatever the input's code becomes, each recorded bit must
+// still mean the control it meant: each file replays to its end with every
+// second of play and the end as recorded.
+TEST(replay_headless, recordings_kept_from_an_earlier_game_replay_to_their_digests)
+{
+    struct kept {
+        const char *file;
+        const char *file_digest;   // the file kept, not one written again since
+        unsigned bits_used;        // of the input word
+    };
+    const kept KEPT[] = {
+        {"every-control-duel.vrec", "235353ed00b050b6", INPUT_WORD_MASK},
+        {"techno-duel.vrec", "103c04279c2810ab", 0},
+    };
+    for (const kept &k : KEPT) {
+        SCOPED_TRACE(k.file);
+        const std::string path = std::string(VELTRANO_SOURCE_DIR "/tests/recordings/") + k.file;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(digest_text(bytes_digest(bytes)), k.file_digest);
+        replay_record record;
+        std::string fault;
+        ASSERT_TRUE(decode_replay(bytes, record, fault)) << fault;
+        unsigned seen = 0;
+        for (const replay_input_run &run : record.inputs)
+            seen |= run.input;
+        if (k.bits_used) {
+            EXPECT_EQ(seen, k.bits_used);
+        }
+        EXPECT_NE(seen & WEAPON_KEY_MASK, 0u);
+        ASSERT_GT(record.seconds.size(), 30u);
+
+        const replay_outcome again = replay_headless_outcome(record);
+        EXPECT_TRUE(again.complete);
+        EXPECT_EQ(again.wrong_second, 0u);
+        EXPECT_EQ(again.summary.result_line(), record.result);
+        EXPECT_EQ(digest_text(again.summary.digest), digest_text(record.digest));
     }
 }

@@ -2,10 +2,10 @@
 
 #include "duel/state.h"
 #include "duel/weapons.h"
+#include "platform/input_word.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
-#include "shell/input.h"
 #include "shell/present.h"
 #include "shell/game_objects.h"
 
@@ -24,10 +24,9 @@ struct ship_controls {
 // with the face buttons (Y up, X down, A left, B right) and fires with R.
 ship_controls controls_of(int player)
 {
-    if (player == 0)
-        return {pad_up(), pad_down(), pad_left(), pad_right(), button_held(BUTTON_L)};
-    return {button_held(BUTTON_Y), button_held(BUTTON_X), button_held(BUTTON_A), button_held(BUTTON_B),
-            button_held(BUTTON_R)};
+    const input_word held = input_word::of_joystick(joy[0]);
+    const seat_layout &c = seat_controls(player);
+    return {held.holds(c.up), held.holds(c.down), held.holds(c.left), held.holds(c.right), held.holds(c.fire)};
 }
 
 // Ship sprites of (player, shield, engine); the facing picks one of the four
@@ -273,7 +272,7 @@ fight_result duel_fight_frame()
     present_frame();
     sys_rest(10);
     sys_poll_joystick();
-    if (button_held(BUTTON_B) && button_held(BUTTON_X) && button_held(BUTTON_Y) && button_held(BUTTON_A))
+    if (input_word::of_joystick(joy[0]).holds(LEAVE_CHORD))
         return FIGHT_QUIT;
 
     fire_laser(0);

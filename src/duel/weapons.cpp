@@ -2,6 +2,7 @@
 
 #include "duel/ships.h"
 #include "duel/state.h"
+#include "platform/input_word.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "shell/assets.h"
@@ -11,10 +12,6 @@
 #include <allegro.h>
 
 namespace {
-
-// The weapon keys: the first player on Right Shift and Delete, the second on 2 and 1.
-const int LASER_KEY[2] = {KEY_RSHIFT, KEY_2};
-const int SHIELD_KEY[2] = {KEY_DEL, KEY_1};
 
 // A shield that is on drains 3 a second.
 constexpr int16_t SHIELD_DRAIN = 3;
@@ -120,14 +117,14 @@ void duel_energy_tick()
 
 void request_shield(int player)
 {
-    if (sys_key_down(SHIELD_KEY[player]) && duel.shield_active[player].get() == 0 &&
+    if (sys_key_down(duel_key(seat_controls(player).shield)) && duel.shield_active[player].get() == 0 &&
         duel.shield_energy[player].get() > FULL_ENERGY - 1)
         duel.shield_active[player].set(1);
 }
 
 void fire_laser(int player)
 {
-    if (!sys_key_down(LASER_KEY[player]) || duel.laser_energy[player].get() <= FULL_ENERGY - 1)
+    if (!sys_key_down(duel_key(seat_controls(player).laser)) || duel.laser_energy[player].get() <= FULL_ENERGY - 1)
         return;
     const duel_ship &ship = duel.ships[player];
     duel_ship &other = duel.ships[1 - player];

@@ -8,12 +8,14 @@
 //   count n of inputs, 1..MAX_INPUTS_PER_PACKET (1 byte)
 //   frame of the first input (4 bytes); the others follow frame by frame
 //   ack (4 bytes): the sender holds every input of the other side's frames below this
-//   n inputs, 2 bytes each: the replay's input word (control bits and the
-//   duel's weapon keys), no other bit set
+//   n inputs, 2 bytes each: the input word (platform/input_word.h: the
+//   handheld's controls and the duel's weapon keys), no other bit set
 //
 // and nothing after them. The reader takes exactly that and nothing else:
 // any other length, tag, kind, count, bit or a frame number that would pass
 // 2^32 - 1 is refused with the fault it shows.
+
+#include "platform/input_word.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +30,8 @@ constexpr int MAX_INPUTS_PER_PACKET = 64;
 constexpr size_t INPUT_PACKET_HEADER = 12;
 // The longest packet.
 constexpr size_t MAX_INPUT_PACKET = INPUT_PACKET_HEADER + 2 * MAX_INPUTS_PER_PACKET;
-// The bits an input may have: the replay's 15.
-constexpr uint16_t NET_INPUT_MASK = 0x7fff;
+// The bits an input may have: the input word's 15.
+constexpr uint16_t NET_INPUT_MASK = INPUT_WORD_MASK;
 
 struct input_packet {
     uint32_t first_frame = 0;        // the frame of inputs[0]

@@ -1,9 +1,8 @@
 #include "net/rollback_backend.h"
 
 #include "net/fight_state.h"
-#include "platform/desktop.h"
 #include "platform/headless.h"
-#include "replay/replay.h"
+#include "platform/input_word.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,15 +172,12 @@ void rollback_backend::poll_joystick()
 {
     if (before_poll)
         before_poll();
-    pad_state_from_controls(input & ((1u << REPLAY_KEY_BIT_FIRST) - 1)).write_to(joy[0]);
+    input_word(input).show(joy[0]);
 }
 
 bool rollback_backend::key_down(int scancode)
 {
-    for (int i = 0; i < 4; i++)
-        if (REPLAY_WEAPON_KEYS[i] == scancode)
-            return (input >> (REPLAY_KEY_BIT_FIRST + i)) & 1u;
-    return false;
+    return input_word(input).key_held(scancode);
 }
 
 void rollback_backend::frame_presented()

@@ -69,8 +69,8 @@ public:
     // clock moves by rests and fades only, as the headless back end's does).
     explicit rollback_backend(platform_backend &wrapped, int64_t frame_time = DESKTOP_FRAME_TIME);
 
-    // The input the next poll gives the game: the replay's input word (the
-    // handheld's control bits, then the duel's four weapon keys).
+    // The input the next poll gives the game: the bits of an input word (the
+    // handheld's controls, then the duel's four weapon keys).
     uint16_t input = 0;
     // Called at the start of every poll, before the input is written to
     // joy[0]: where a rollback session looks at its frames.

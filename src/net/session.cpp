@@ -2,9 +2,7 @@
 
 #include "duel/fight.h"
 #include "duel/ships.h"
-#include "platform/headless.h"
-#include "replay/replay.h"
-#include "replay/replay_file.h"
+#include "platform/input_word.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,16 +10,8 @@
 namespace {
 
 constexpr uint32_t RING_SIZE = ROLLBACK_KEPT_FRAMES;
-// The control bits of an input word, and the weapon keys' bits after them.
-constexpr unsigned CONTROL_BITS = (1u << REPLAY_KEY_BIT_FIRST) - 1;
-constexpr unsigned LASER_1_BIT = 1u << REPLAY_KEY_BIT_FIRST;
-constexpr unsigned SHIELD_1_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 1);
-constexpr unsigned LASER_2_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 2);
-constexpr unsigned SHIELD_2_BIT = 1u << (REPLAY_KEY_BIT_FIRST + 3);
 // What the first player flies with: the pad, L and the first player's weapon keys.
-constexpr unsigned FIRST_PLAYER_BITS = PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT | BTN_L | LASER_1_BIT | SHIELD_1_BIT;
-// B, X, Y and A together: the chord that leaves a duel.
-constexpr unsigned LEAVE_BUTTONS = BTN_B | BTN_X | BTN_Y | BTN_A;
+constexpr unsigned FIRST_PLAYER_BITS = seat_controls(FIRST_SEAT).all();
 
 net_session *active = nullptr;
 
@@ -35,18 +25,9 @@ bool end_check()
 // the leave chord: the right one is let go.
 unsigned as_second_player(unsigned word)
 {
-    const unsigned from[5] = {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, BTN_L};
-    const unsigned to[5] = {BTN_Y, BTN_X, BTN_A, BTN_B, BTN_R};
-    unsigned out = 0;
-    for (int i = 0; i < 5; i++)
-        if (word & from[i])
-            out |= to[i];
-    if (word & LASER_1_BIT)
-        out |= LASER_2_BIT;
-    if (word & SHIELD_1_BIT)
-        out |= SHIELD_2_BIT;
-    if ((out & LEAVE_BUTTONS) == LEAVE_BUTTONS)
-        out &= ~BTN_B;
+    unsigned out = seat_controls_as(FIRST_SEAT, SECOND_SEAT, word);
+    if ((out & LEAVE_CHORD) == LEAVE_CHORD)
+        out &= ~seat_controls(SECOND_SEAT).right;
     return out;
 }
 
@@ -181,7 +162,7 @@ void net_session::take_local_input(uint32_t frame)
 void net_session::leave_on_chord(unsigned input)
 {
     // B, X, Y and A held in a fight: this player leaves the online duel.
-    if (duel_fight_running && (input & LEAVE_BUTTONS) == LEAVE_BUTTONS) {
+    if (duel_fight_running && input_word(input).holds(LEAVE_CHORD)) {
         const std::string line = "you left the online duel";
         link.leave(leave_reason::LEFT, line);
         throw net_game_over{line};
@@ -190,15 +171,11 @@ void net_session::leave_on_chord(unsigned input)
 
 uint16_t net_session::person_input()
 {
-    platform_backend &devices = net.wrapped();
-    devices.poll_joystick();
-    unsigned w = controls_from_joystick(joy[0]);
-    if (devices.key_down(KEY_RSHIFT))
-        w |= LASER_1_BIT;
-    if (devices.key_down(KEY_DEL))
-        w |= SHIELD_1_BIT;
-    leave_on_chord(w);
-    return static_cast<uint16_t>(w);
+    // Every player steers with the first player's controls: its weapon keys only are asked.
+    const seat_layout &first = seat_controls(FIRST_SEAT);
+    const input_word w = poll_devices(net.wrapped(), first.laser | first.shield);
+    leave_on_chord(w.bits);
+    return w.bits;
 }
 
 uint16_t net_session::remote_guess(uint32_t frame) const
@@ -217,7 +194,7 @@ uint16_t net_session::word(uint32_t frame, uint16_t remote) const
     if (duel_fight_running)
         return static_cast<uint16_t>((host & FIRST_PLAYER_BITS) | as_second_player(join & FIRST_PLAYER_BITS));
     // The menus and the line-up: either player's controls.
-    return static_cast<uint16_t>((host | join) & CONTROL_BITS);
+    return static_cast<uint16_t>((host | join) & HANDHELD_MASK);
 }
 
 void net_session::keep(uint32_t frame)

@@ -66,32 +66,31 @@ seat_answer computer_opponent::fight_answer()
     answer.owned = c.all();
     // Never two opposite ways at once, so never B, X, Y and A together.
     const bool pressed[4] = {h.up, h.down && !h.up, h.left, h.right && !h.left};
-    const int ways[4] = {c.up, c.down, c.left, c.right};
+    const unsigned ways[4] = {c.up, c.down, c.left, c.right};
     for (int i = 0; i < 4; i++)
         if (pressed[i])
-            answer.held |= control_bit(ways[i]);
+            answer.held |= ways[i];
     if (h.fire)
-        answer.held |= control_bit(c.fire);
+        answer.held |= c.fire;
     if (h.shield)
-        answer.held |= control_bit(c.shield);
+        answer.held |= c.shield;
     if (h.laser)
-        answer.held |= control_bit(c.laser);
+        answer.held |= c.laser;
     return answer;
 }
 
-seat_answer computer_opponent::push(int control, int polls)
+seat_answer computer_opponent::push(unsigned control, int polls)
 {
     held_control = control;
     held_polls = polls - 1;
     pause = BETWEEN_PUSHES;
     seat_answer answer;
-    answer.held = control_bit(control);
+    answer.held = control;
     return answer;
 }
 
-// The screens that ask its seat: on a slot picker it asks for the slots
-// from the first on, one after the other, until the rules let one pass (the
-// screen goes); on the stat editor it sets the first player's values.
+// The screens that ask its seat, as a person works them: a look first, a
+// push held its polls, a pause after it, then the screen's next push.
 seat_answer computer_opponent::lineup_answer()
 {
     const bool mine = lineup_screen != LINEUP_NONE && lineup_player == seat;
@@ -108,10 +107,10 @@ seat_answer computer_opponent::lineup_answer()
     }
     if (held_polls > 0) {
         held_polls--;
-        if (held_polls == 0 && held_control == CONTROL_B)
+        if (held_polls == 0 && held_control == BTN_B)
             verdict_due = lineup_screen == LINEUP_SLOTS;
         seat_answer answer;
-        answer.held = control_bit(held_control);
+        answer.held = held_control;
         return answer;
     }
     if (pause > 0) {
@@ -123,14 +122,24 @@ seat_answer computer_opponent::lineup_answer()
         verdict_due = false;
         slot_tried++;
     }
-    if (lineup_screen == LINEUP_SLOTS) {
-        // Every slot refused: only the person's X leads out, as for two people.
-        if (slot_tried > SLOT_COUNT)
-            return {};
-        if (menu_choice != slot_tried)
-            return push(CONTROL_DOWN);
-        return push(CONTROL_B, CONFIRM_POLLS);
-    }
+    return lineup_screen == LINEUP_SLOTS ? slot_picker_push() : stat_editor_push();
+}
+
+// On a slot picker it asks for the slots from the first on, one after the
+// other, until the rules let one pass (the screen goes).
+seat_answer computer_opponent::slot_picker_push()
+{
+    // Every slot refused: only the person's X leads out, as for two people.
+    if (slot_tried > SLOT_COUNT)
+        return {};
+    if (menu_choice != slot_tried)
+        return push(PAD_DOWN);
+    return push(BTN_B, CONFIRM_POLLS);
+}
+
+// On the stat editor it sets the first player's values, row by row.
+seat_answer computer_opponent::stat_editor_push()
+{
     const duel_player_record &mine_now = duel_player[seat], &theirs = duel_player[1 - seat];
     for (int row = 1; row <= 4; row++) {
         const editor_row &r = ROWS[row - 1];
@@ -138,10 +147,10 @@ seat_answer computer_opponent::lineup_answer()
         if (value == wanted)
             continue;
         if (menu_choice != row)
-            return push(menu_choice < row ? CONTROL_DOWN : CONTROL_UP);
+            return push(menu_choice < row ? PAD_DOWN : PAD_UP);
         const int span = r.highest - r.lowest + 1;
         const int up_steps = ((wanted - value) % span + span) % span;
-        return push(up_steps <= span - up_steps ? CONTROL_RIGHT : CONTROL_LEFT);
+        return push(up_steps <= span - up_steps ? PAD_RIGHT : PAD_LEFT);
     }
-    return push(CONTROL_B, CONFIRM_POLLS);
+    return push(BTN_B, CONFIRM_POLLS);
 }

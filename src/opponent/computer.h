@@ -30,9 +30,13 @@ public:
 
 private:
     seat_answer lineup_answer();
+    // The next push on each line-up screen.
+    seat_answer slot_picker_push();
+    seat_answer stat_editor_push();
     seat_answer fight_answer();
-    // One push of a control in the line-up: held this poll, let go the next.
-    seat_answer push(int control, int polls = 1);
+    // One push of a control (a bit of the input word) in the line-up: held
+    // `polls` polls, then let go.
+    seat_answer push(unsigned control, int polls = 1);
 
     int seat;
     std::function<opponent_level()> ask_level;
@@ -43,7 +47,7 @@ private:
     // The line-up screen of its seat.
     bool on_screen = false;    // it was on that screen at the poll before
     int held_polls = 0;        // polls the control being pushed is still held
-    int held_control = -1;     // that control
+    unsigned held_control = 0; // that control
     int pause = 0;             // polls to let go before the next push
     bool verdict_due = false;  // B was pushed on a slot picker: is the screen still there?
     int slot_tried = 1;        // the slot it asks for on the slot picker

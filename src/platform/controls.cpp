@@ -7,8 +7,12 @@
 
 namespace {
 
-// The keys the duel asks for, in the order of its controls.
-const int DUEL_KEYS[4] = {KEY_DEL, KEY_RSHIFT, KEY_1, KEY_2};
+// Each control's bit in the input word, in the order of control_id.
+const unsigned INPUT_BITS[CONTROL_COUNT] = {
+    PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT,
+    BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK,
+    WEAPON_SHIELD_1, WEAPON_LASER_1, WEAPON_SHIELD_2, WEAPON_LASER_2,
+};
 
 control_map make_defaults()
 {
@@ -24,8 +28,8 @@ control_map make_defaults()
     map.keys[CONTROL_R] = {KEY_R, KEY_LCONTROL};
     map.keys[CONTROL_L] = {KEY_L, KEY_RCONTROL};
     map.keys[CONTROL_CLICK] = {KEY_TAB};
-    for (int i = 0; i < 4; i++)
-        map.keys[CONTROL_SHIELD_1 + i] = {DUEL_KEYS[i]};
+    for (int c = CONTROL_SHIELD_1; c <= CONTROL_LASER_2; c++)
+        map.keys[c] = {duel_key(INPUT_BITS[c])};
     // A gamepad's buttons as Linux numbers them (south, east, west, north, left
     // and right shoulder, left stick press), put where the handheld has them:
     // B right, X bottom, Y top, A left.
@@ -41,6 +45,11 @@ control_map make_defaults()
 int control_button(int control)
 {
     return control >= CONTROL_B && control <= CONTROL_CLICK ? control - CONTROL_B : -1;
+}
+
+unsigned control_input_bit(int control)
+{
+    return control >= 0 && control < CONTROL_COUNT ? INPUT_BITS[control] : 0;
 }
 
 const control_map &default_controls()
@@ -64,8 +73,9 @@ bool any_key_held(const volatile char *keys, const std::vector<int> &codes)
 
 bool duel_key_held(const volatile char *keys, const control_map &controls, int scancode)
 {
-    for (int i = 0; i < 4; i++)
-        if (scancode == DUEL_KEYS[i])
-            return any_key_held(keys, controls.keys[CONTROL_SHIELD_1 + i]);
+    const unsigned bit = duel_key_bit(scancode);
+    for (int c = CONTROL_SHIELD_1; bit != 0 && c <= CONTROL_LASER_2; c++)
+        if (INPUT_BITS[c] == bit)
+            return any_key_held(keys, controls.keys[c]);
     return scancode > 0 && scancode < KEY_MAX && keys[scancode] != 0;
 }

@@ -5,10 +5,9 @@
 // map of their own; the game keeps seeing joystick 0 and the duel's four keys
 // as always.
 
-#include <vector>
+#include "platform/input_word.h"
 
-// The handheld's buttons: B X Y A R L Click, joystick 0's buttons 0 to 6.
-constexpr int HANDHELD_BUTTONS = 7;
+#include <vector>
 
 // Every control that keys can be bound to, in the order of the [keys] section.
 enum control_id {
@@ -20,6 +19,9 @@ enum control_id {
 
 // The handheld button of a button control (0 to 6), else -1.
 int control_button(int control);
+// A control's bit in the input word: the one place where the order of the
+// [keys] section meets the word's.
+unsigned control_input_bit(int control);
 // Highest gamepad button number a setting may name (the joystick driver's 32 buttons).
 constexpr int MAX_PAD_BUTTON = 31;
 

@@ -107,24 +107,6 @@ void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 
 } // namespace
 
-void handheld_pad_state::write_to(JOYSTICK_INFO &info) const
-{
-    static const char *const BUTTON_NAMES[HANDHELD_BUTTONS] = {"B", "X", "Y", "A", "R", "L", "Click"};
-    info.flags = JOYFLAG_DIGITAL;
-    info.num_sticks = 1;
-    info.num_buttons = HANDHELD_BUTTONS;
-    JOYSTICK_STICK_INFO &stick = info.stick[0];
-    stick.flags = JOYFLAG_DIGITAL;
-    stick.num_axis = 2;
-    stick.name = "Thumbstick";
-    stick.axis[0] = JOYSTICK_AXIS_INFO{0, left, right, "Thumbstick X-axis"};
-    stick.axis[1] = JOYSTICK_AXIS_INFO{0, up, down, "Thumbstick Y-axis"};
-    for (int i = 0; i < HANDHELD_BUTTONS; i++) {
-        info.button[i].b = buttons[i];
-        info.button[i].name = BUTTON_NAMES[i];
-    }
-}
-
 handheld_pad_state pad_state_from_keys(const volatile char *keys, const control_map &controls)
 {
     handheld_pad_state state;
@@ -199,17 +181,6 @@ viewer_key viewer_key_typed(int character, int scancode)
 int player_volume(int volume, int level)
 {
     return volume * level / FULL_VOLUME;
-}
-
-handheld_pad_state &handheld_pad_state::operator|=(const handheld_pad_state &other)
-{
-    left |= other.left;
-    right |= other.right;
-    up |= other.up;
-    down |= other.down;
-    for (int i = 0; i < HANDHELD_BUTTONS; i++)
-        buttons[i] |= other.buttons[i];
-    return *this;
 }
 
 namespace {

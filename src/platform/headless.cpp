@@ -1,7 +1,5 @@
 #include "platform/headless.h"
 
-#include "platform/desktop.h"
-
 #include <pthread.h>
 #include <time.h>
 
@@ -25,20 +23,6 @@ std::string seconds_text(int ms)
 }
 
 } // namespace
-
-handheld_pad_state pad_state_from_controls(unsigned controls)
-{
-    handheld_pad_state state;
-    state.left = controls & PAD_LEFT;
-    state.right = controls & PAD_RIGHT;
-    state.up = controls & PAD_UP;
-    state.down = controls & PAD_DOWN;
-    const unsigned BUTTON_BITS[HANDHELD_BUTTONS] = {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK};
-    for (int i = 0; i < HANDHELD_BUTTONS; i++)
-        state.buttons[i] = (controls & BUTTON_BITS[i]) ? 1 : 0;
-    return state;
-}
-
 
 input_script &input_script::hold(unsigned controls, int ms, std::vector<int> keys)
 {
@@ -259,11 +243,11 @@ void headless_platform::poll_joystick()
     polls_standing++;
     count_call();
     if (live_controls) {
-        pad_state_from_controls(live_controls(clock_ms)).write_to(joy[0]);
+        input_word(live_controls(clock_ms)).show(joy[0]);
         return;
     }
     const input_script::step *step = script.at(clock_ms);
-    pad_state_from_controls(step ? step->controls : 0).write_to(joy[0]);
+    input_word(step ? step->controls : 0).show(joy[0]);
 }
 
 bool headless_platform::key_down(int scancode)

@@ -4,6 +4,7 @@
 // virtual time, a log of every sound, music and device call, a fixed seed.
 // The test harness drives the real game loops with it.
 
+#include "platform/input_word.h"
 #include "platform/platform.h"
 
 #include <atomic>
@@ -15,31 +16,12 @@
 #include <thread>
 #include <vector>
 
-// Controls of the handheld, as bits of one script step.
-enum control_bits : unsigned {
-    PAD_LEFT = 1u << 0,
-    PAD_RIGHT = 1u << 1,
-    PAD_UP = 1u << 2,
-    PAD_DOWN = 1u << 3,
-    BTN_B = 1u << 4,
-    BTN_X = 1u << 5,
-    BTN_Y = 1u << 6,
-    BTN_A = 1u << 7,
-    BTN_R = 1u << 8,
-    BTN_L = 1u << 9,
-    BTN_CLICK = 1u << 10,
-};
-
-struct handheld_pad_state;
-// The pad and buttons that a set of control_bits holds.
-handheld_pad_state pad_state_from_controls(unsigned controls);
-
 // Input over virtual time: each step holds its controls and keys for a while.
 class input_script {
 public:
     struct step {
         int ms;                 // how long the step lasts
-        unsigned controls;      // control_bits held
+        unsigned controls;      // the pad and buttons held (bits of the input word)
         std::vector<int> keys;  // Allegro KEY_* codes held
     };
 

@@ -1,15 +1,10 @@
 #include "replay/replay.h"
 
 #include "config/data_paths.h"
-#include "platform/desktop.h"
-#include "platform/headless.h"
 
 #include <cstdlib>
 
 namespace {
-
-// The handheld's buttons as control bits, in joystick button order.
-const unsigned BUTTON_BITS[HANDHELD_BUTTONS] = {BTN_B, BTN_X, BTN_Y, BTN_A, BTN_R, BTN_L, BTN_CLICK};
 
 // The recorder whose trampoline the timer runs (one recording per run).
 std::atomic<recording_backend *> active_recorder{nullptr};
@@ -31,33 +26,7 @@ replay_position unpack(uint64_t word)
     return p;
 }
 
-int weapon_key_index(int scancode)
-{
-    for (int i = 0; i < 4; i++)
-        if (REPLAY_WEAPON_KEYS[i] == scancode)
-            return i;
-    return -1;
-}
-
 } // namespace
-
-unsigned controls_from_joystick(const JOYSTICK_INFO &info)
-{
-    unsigned bits = 0;
-    const JOYSTICK_STICK_INFO &stick = info.stick[0];
-    if (stick.axis[0].d1)
-        bits |= PAD_LEFT;
-    if (stick.axis[0].d2)
-        bits |= PAD_RIGHT;
-    if (stick.axis[1].d1)
-        bits |= PAD_UP;
-    if (stick.axis[1].d2)
-        bits |= PAD_DOWN;
-    for (int i = 0; i < HANDHELD_BUTTONS && i < info.num_buttons; i++)
-        if (info.button[i].b)
-            bits |= BUTTON_BITS[i];
-    return bits;
-}
 
 // ---- counting_backend: every call passed on, counted
 
@@ -196,7 +165,7 @@ recording_point recording_backend::point() const
     p.seconds = record.seconds.size();
     p.runs = record.inputs.size();
     p.polls_of_last_run = record.inputs.empty() ? 0 : record.inputs.back().polls;
-    p.weapon_keys = weapon_keys;
+    p.polled = polled;
     return p;
 }
 
@@ -218,7 +187,7 @@ void recording_backend::go_back(const recording_point &p)
     record.inputs.resize(p.runs);
     if (p.runs > 0)
         record.inputs.back().polls = p.polls_of_last_run;
-    weapon_keys = p.weapon_keys;
+    polled = p.polled;
 }
 
 void recording_backend::online_played()
@@ -290,12 +259,8 @@ void recording_backend::poll_joystick()
 {
     game_call(
         [&] {
-            inner.poll_joystick();
-            weapon_keys = 0;
-            for (int i = 0; i < 4; i++)
-                if (inner.key_down(REPLAY_WEAPON_KEYS[i]))
-                    weapon_keys |= 1u << (REPLAY_KEY_BIT_FIRST + i);
-            record.add_poll(static_cast<uint16_t>(controls_from_joystick(joy[0]) | weapon_keys));
+            polled = poll_devices(inner);
+            record.add_poll(polled.bits);
             poll_done();
             if (after_poll)
                 after_poll();
@@ -309,8 +274,7 @@ bool recording_backend::key_down(int scancode)
     game_call([&] {
         // The weapon keys as they were at the poll, so that the replay, which
         // knows them only from there, sees the same.
-        int index = weapon_key_index(scancode);
-        down = index >= 0 ? (weapon_keys >> (REPLAY_KEY_BIT_FIRST + index)) & 1 : inner.key_down(scancode);
+        down = duel_key_bit(scancode) != 0 ? polled.key_held(scancode) : inner.key_down(scancode);
     });
     return down;
 }
@@ -465,8 +429,8 @@ void replaying_backend::poll_joystick()
                 overran = true;
                 throw game_left{};
             }
-            pad_state_from_controls(input).write_to(joy[0]);
-            weapon_keys = input;
+            polled = input_word(input);
+            polled.show(joy[0]);
             if (after_poll)
                 after_poll();
         },
@@ -477,8 +441,7 @@ bool replaying_backend::key_down(int scancode)
 {
     bool down = false;
     game_call([&] {
-        int index = weapon_key_index(scancode);
-        down = index >= 0 && ((weapon_keys >> (REPLAY_KEY_BIT_FIRST + index)) & 1);
+        down = polled.key_held(scancode);
     });
     return down;
 }

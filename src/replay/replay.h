@@ -19,6 +19,7 @@
 // call it came at, compares it with the recording's and leaves the game at
 // the first second that differs.
 
+#include "platform/input_word.h"
 #include "platform/platform.h"
 #include "replay/replay_file.h"
 #include "replay/run_digest.h"
@@ -26,13 +27,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-
-// The duel's weapon keys as the recorder samples them at each poll, in the
-// order of their input bits: Right Shift, Delete, 2, 1.
-constexpr int REPLAY_WEAPON_KEYS[4] = {KEY_RSHIFT, KEY_DEL, KEY_2, KEY_1};
-
-// The control_bits that joystick 0 shows.
-unsigned controls_from_joystick(const JOYSTICK_INFO &info);
 
 // What the two have in common: passing calls on and counting them.
 class counting_backend : public platform_backend {
@@ -136,7 +130,7 @@ struct recording_point {
     size_t seeds = 0, ticks = 0, seconds = 0;   // entries of the record
     size_t runs = 0;                     // input runs, of which the last
     uint64_t polls_of_last_run = 0;      //   had this many polls
-    unsigned weapon_keys = 0;            // as sampled at the last poll
+    input_word polled;                   // the input of the last poll
 };
 
 class recording_backend : public counting_backend {
@@ -185,7 +179,7 @@ private:
     // From here on the timer runs no more ticks (the run is over).
     void stop_ticks();
 
-    unsigned weapon_keys = 0;                       // the weapon key bits sampled at the last poll
+    input_word polled;                              // the devices' input at the last poll
     bool left = false;                              // the wrapped back end ended the run
     std::atomic<void (*)()> tick_callback{nullptr}; // the game's energy tick, run by the trampoline
     std::atomic<uint64_t> published{0};             // `position` packed for the timer thread
@@ -250,7 +244,7 @@ private:
     uint64_t used_of_run = 0;       // polls already taken from it
     size_t next_tick = 0;           // the next energy tick to run
     size_t next_seed = 0;           // the next seed to hand out
-    unsigned weapon_keys = 0;       // the weapon key bits of the last poll
+    input_word polled;              // the recording's input of the last poll
     void (*tick_callback)() = nullptr;  // the game's energy tick
     bool overran = false;       // the game polled after the recording's last poll
     bool at_end = false;        // the run reached the recording's end

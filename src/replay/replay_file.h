@@ -48,6 +48,7 @@
 // Counts, polls and calls are unsigned LEB128 numbers (7 bits a byte, low bits first).
 
 #include "config/digest_text.h"   // digest_text, parse_digest
+#include "platform/input_word.h"
 
 #include <cstdint>
 #include <string>
@@ -87,10 +88,9 @@ constexpr uint8_t REPLAY_PLAYED_DUEL = 2;
 // The highest number of the second player's byte (the computer at schwer).
 constexpr uint8_t REPLAY_OPPONENT_MAX = 3;
 
-// The input of one poll: the handheld's controls in the low 11 bits (the
-// control_bits of the headless back end), then the duel's four weapon keys.
-constexpr unsigned REPLAY_KEY_BIT_FIRST = 11;
-constexpr unsigned REPLAY_INPUT_BITS = 15;
+// The input of one poll: the input word (platform/input_word.h), the
+// handheld's controls in the low 11 bits, then the duel's four weapon keys.
+constexpr unsigned REPLAY_INPUT_BITS = INPUT_WORD_BITS;
 
 // A moment of the run as the game's calls to the back end count it: `poll`
 // polls made so far (0 before the first) and `call` calls made since the
@@ -108,7 +108,7 @@ inline uint64_t polls_before(const replay_position &p) { return p.call == 0 && p
 
 // The same input at this many polls in a row.
 struct replay_input_run {
-    uint16_t input = 0;   // control bits and weapon keys
+    uint16_t input = 0;   // the input word's bits
     uint64_t polls = 0;   // at least 1
 };
 
