@@ -70,29 +70,33 @@ TEST(net_game, whole_matches_through_a_lossy_relay_end_alike_on_both_sides)
     }
 }
 
-// Both ways cut for 2 s mid-game: each side shows its marker and waits; the
-// game goes on when the packets come back and ends alike.
+// Both ways cut for 2 s mid-fight: each side shows its marker and waits; the
+// game goes on when the packets come back and ends alike. The cut comes at a
+// fight frame, not after a time: a match that runs as fast as the link
+// allows may be over in less than a second and a half.
 TEST(net_game, a_silence_of_two_seconds_is_waited_through)
 {
     peer_plan plan;
     plan.mode = 1;
     plan.seed = 5;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, {1500, 2000});
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, {300, 2000});
     ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame 300";
     expect_same_game(got);
     EXPECT_GT(got.host.markers, 0);
     EXPECT_GT(got.join.markers, 0);
     EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
 }
 
-// Cut for good: after 5 s each side ends the game with its line, on its own.
+// Cut for good mid-fight: after 5 s each side ends the game with its line, on its own.
 TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
 {
     peer_plan plan;
     plan.mode = 3;
     plan.seed = 6;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, {1500, 60000});
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, {300, 60000});
     ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame 300";
     ASSERT_TRUE(got.host.finished);
     ASSERT_TRUE(got.join.finished);
     for (const peer_result *side : {&got.host, &got.join}) {
