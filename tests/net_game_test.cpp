@@ -79,9 +79,10 @@ TEST(net_game, a_silence_of_two_seconds_is_waited_through)
     peer_plan plan;
     plan.mode = 1;
     plan.seed = 5;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, {300, 2000});
+    const relay_cut cut{300, 2000};
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, cut);
     ASSERT_TRUE(got.in_time);
-    ASSERT_TRUE(got.cut_made) << "the host never played fight frame 300";
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame " << cut.at_fight_frame;
     expect_same_game(got);
     EXPECT_GT(got.host.markers, 0);
     EXPECT_GT(got.join.markers, 0);
@@ -94,9 +95,10 @@ TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
     peer_plan plan;
     plan.mode = 3;
     plan.seed = 6;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, {300, 60000});
+    const relay_cut cut{300, 60000};
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, cut);
     ASSERT_TRUE(got.in_time);
-    ASSERT_TRUE(got.cut_made) << "the host never played fight frame 300";
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame " << cut.at_fight_frame;
     ASSERT_TRUE(got.host.finished);
     ASSERT_TRUE(got.join.finished);
     for (const peer_result *side : {&got.host, &got.join}) {
