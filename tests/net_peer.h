@@ -80,8 +80,8 @@ struct peer_replay {
 peer_replay replay_peer_recording(const std::string &bytes);
 
 // A relay cut for a while, both ways: from the moment the host has played
-// `at_fight_frame` frames of fights (mid-fight, however fast the machine
-// runs the match), for `for_ms`.
+// `at_fight_frame` frames of fights (1: the first fight's first frame), for
+// `for_ms`; inside the game however fast the machine runs the match.
 struct relay_cut {
     int at_fight_frame = 0;
     int for_ms = 0;
