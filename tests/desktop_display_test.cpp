@@ -149,4 +149,51 @@ TEST(fullscreen_keys, the_focus_change_of_a_switch_neither_toggles_again_nor_let
     EXPECT_FALSE(keys.take_toggle());
 }
 
+// A switch runs: the library's key events are ignored, the keys are looked at
+// on the X server now and then, and end_switch takes them as they stand.
+TEST(fullscreen_keys, a_press_during_a_switch_seen_on_the_x_server_toggles_after_it)
+{
+    constexpr physical_keys NONE{false, false, false}, F11{true, false, false}, ENTER{false, true, false},
+        ALT_ENTER{false, true, true};
+    struct switch_case {
+        const char *what;
+        std::vector<physical_keys> looks;   // the keys at each look during the switch
+        bool f11_at_end, enter_at_end;
+        bool toggled, enter_taken;
+    };
+    const switch_case cases[] = {
+        {"F11 held through the switch", {F11, F11, F11}, true, false, false, false},
+        {"F11 let go during the switch", {F11, NONE, NONE}, false, false, false, false},
+        {"F11 let go and pressed again, still held", {F11, NONE, F11}, true, false, true, false},
+        {"F11 let go, pressed again and let go", {NONE, F11, NONE}, false, false, true, false},
+        {"F11 pressed again after the last look", {NONE}, true, false, true, false},
+        {"F11 pressed twice more", {NONE, F11, NONE, F11, NONE}, false, false, false, false},
+        {"Alt+Enter during the switch, Enter still held", {NONE, ALT_ENTER}, false, true, true, true},
+        {"Enter alone during the switch", {NONE, ENTER}, false, true, false, false},
+    };
+    for (const switch_case &c : cases) {
+        fullscreen_keys keys;
+        keys.on_scancode(KEY_F11, false);
+        ASSERT_TRUE(keys.take_toggle()) << c.what;
+        keys.begin_switch();
+        // What the focus change makes of the held F11 is not the player's.
+        keys.on_scancode(KEY_F11 | UP, false);
+        keys.on_scancode(KEY_F11, false);
+        for (const physical_keys &look : c.looks)
+            keys.on_physical_keys(look);
+        keys.end_switch(c.f11_at_end, c.enter_at_end);
+        EXPECT_EQ(keys.take_toggle(), c.toggled) << c.what;
+        EXPECT_EQ(keys.enter_taken(), c.enter_taken) << c.what;
+        // Repeats of a key held through the switch press nothing more.
+        if (c.f11_at_end) {
+            keys.on_scancode(KEY_F11, false);
+            EXPECT_FALSE(keys.take_toggle()) << c.what;
+        }
+    }
+    // Outside a switch the library's events count, not the looks.
+    fullscreen_keys keys;
+    keys.on_physical_keys(F11);
+    EXPECT_FALSE(keys.take_toggle());
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 # The game's window as a dock or task switcher sees it: its class matches the
 # menu entry's StartupWMClass, _NET_WM_PID names the game's process, and
 # _NET_WM_ICON holds the menu icon's ship, pixel for pixel the same as the
-# menu icons of those sizes; in a window and after fullscreen and back.
+# menu icons of those sizes; in a window, after fullscreen and back, and after
+# F11 pressed twice quickly (the second press during the switch).
 # Usage: desktop_window_identity.sh <game folder> <icons folder> <menu entry template>
 set -u
 icons=$(cd "$2" && pwd)
@@ -59,4 +60,20 @@ see 60 "F11 did not bring the window back" only_window 960x720
 wid=$(xdotool search --name "^Veltrano$" | tail -1)
 see 60 "no _NET_WM_ICON on the window after fullscreen and back" icon_set
 check_window "after fullscreen and back"
+
+# F11 twice quickly: the second press comes as soon as the window goes (the
+# game is inside its switch to fullscreen then, and the library lets go of
+# the keys as the focus moves), and is acted on after it: the window comes
+# back and stays.
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool keydown F11
+window_gone() { ! xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; }
+end=$((SECONDS + 60))
+until window_gone; do [ "$SECONDS" -lt "$end" ] || fail "F11 held did not start a switch: the window stayed"; done
+xdotool keyup F11 sleep 0.05 keydown F11 sleep 0.1 keyup F11
+see 60 "F11 pressed again during the switch to fullscreen did not bring the window back" only_window 960x720
+wid=$(xdotool search --name "^Veltrano$" | tail -1)
+see 60 "no _NET_WM_ICON on the window after F11 twice quickly" icon_set
+check_window "after F11 twice quickly"
+only_window 960x720 || fail "after F11 twice quickly the game went on switching: $(shown_sizes)"
 echo "PASS"

@@ -70,29 +70,38 @@ TEST(net_game, whole_matches_through_a_lossy_relay_end_alike_on_both_sides)
     }
 }
 
-// Both ways cut for 2 s mid-game: each side shows its marker and waits; the
-// game goes on when the packets come back and ends alike.
+// Both ways cut for 2 s from the first fight's first frame: each side shows
+// its marker and waits; the game goes on when the packets come back and ends
+// alike. The cut comes at a frame of the game, not after a time: a match run
+// as fast as the link allows was over in 1.5 s now and then, before a cut
+// 1.5 s in; nor does it wait for a fight to last (a fault in the fight's
+// rules is not this test's to find).
 TEST(net_game, a_silence_of_two_seconds_is_waited_through)
 {
     peer_plan plan;
     plan.mode = 1;
     plan.seed = 5;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, {1500, 2000});
+    const relay_cut cut{1, 2000};
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 21}, 90000, cut);
     ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame " << cut.at_fight_frame;
     expect_same_game(got);
     EXPECT_GT(got.host.markers, 0);
     EXPECT_GT(got.join.markers, 0);
     EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
 }
 
-// Cut for good: after 5 s each side ends the game with its line, on its own.
+// Cut for good from the first fight's first frame: after 5 s each side ends
+// the game with its line, on its own.
 TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
 {
     peer_plan plan;
     plan.mode = 3;
     plan.seed = 6;
-    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, {1500, 60000});
+    const relay_cut cut{1, 60000};
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 22}, 30000, cut);
     ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.cut_made) << "the host never played fight frame " << cut.at_fight_frame;
     ASSERT_TRUE(got.host.finished);
     ASSERT_TRUE(got.join.finished);
     for (const peer_result *side : {&got.host, &got.join}) {

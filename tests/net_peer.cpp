@@ -18,6 +18,7 @@
 #include "shell/menu_kit.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -279,8 +280,9 @@ peer_result read_result(const std::string &path)
 }
 
 // One side, in the forked process: never returns.
+// The host reports its port on `report_fd`, then its fight frame `cut_at` when it has played it.
 [[noreturn]] void play_side(net_link *link_ready, bool hosting, const peer_plan &plan, const std::string &result_path,
-                            int link_port, int report_fd)
+                            int link_port, int report_fd, int cut_at)
 {
     fresh_game_state();
     peer_result result;
@@ -322,8 +324,11 @@ peer_result read_result(const std::string &path)
         // The time of each new frame of the first fight (its input is taken once).
         const int32_t first_fight = duel_fights_started + 1;
         int shown = 0;   // frames the devices showed since the last new frame
-        options.local_source = [&driver, &result, first_fight, &shown] {
+        options.local_source = [&driver, &result, first_fight, &shown, hosting, report_fd, cut_at] {
             const uint16_t input = driver.next();
+            if (hosting && cut_at > 0 && duel_fight_running && driver.fight_frames_played() == cut_at &&
+                write(report_fd, &cut_at, sizeof cut_at) != sizeof cut_at)
+                _exit(1);
             if (duel_fight_running && duel_fights_started == first_fight && driver.fight_frames_played() > 1) {
                 result.most_shown_per_frame = std::max(result.most_shown_per_frame, shown);
                 if (shown > 1)
@@ -461,25 +466,31 @@ pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int
     std::fflush(nullptr);
     const pid_t host = fork();
     if (host == 0)
-        play_side(nullptr, true, plan, host_file, 0, ports[1]);
+        play_side(nullptr, true, plan, host_file, 0, ports[1], cut.for_ms > 0 ? cut.at_fight_frame : 0);
     int host_port = 0;
     if (host < 0 || read(ports[0], &host_port, sizeof host_port) != sizeof host_port) {
         if (host > 0)
             kill(host, SIGKILL);
         return pair;
     }
-    close(ports[0]);
+    // The host's word that the cut is due comes on the same pipe.
     close(ports[1]);
+    fcntl(ports[0], F_SETFL, O_NONBLOCK);
     lossy_relay relay(host_port, faults);
     const pid_t join = fork();
     if (join == 0)
-        play_side(nullptr, false, plan, join_file, relay.port(), -1);
+        play_side(nullptr, false, plan, join_file, relay.port(), -1, 0);
     const auto started = std::chrono::steady_clock::now();
     const auto limit = started + std::chrono::milliseconds(limit_ms);
+    std::chrono::steady_clock::time_point cut_from{};
     bool host_running = true, join_running = join > 0;
     while ((host_running || join_running) && std::chrono::steady_clock::now() < limit) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        const bool cut_now = cut.for_ms > 0 && since >= cut.after_ms && since < cut.after_ms + cut.for_ms;
+        int frame = 0;
+        if (!pair.cut_made && read(ports[0], &frame, sizeof frame) == sizeof frame) {
+            pair.cut_made = true;
+            cut_from = std::chrono::steady_clock::now();
+        }
+        const bool cut_now = pair.cut_made && std::chrono::steady_clock::now() - cut_from < std::chrono::milliseconds(cut.for_ms);
         relay.cut(true, cut_now);
         relay.cut(false, cut_now);
         relay.pump();
@@ -490,6 +501,7 @@ pair_result run_peer_pair(const peer_plan &plan, const relay_faults &faults, int
             join_running = false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    close(ports[0]);
     pair.in_time = !host_running && !join_running;
     for (pid_t p : {host, join})
         if (p > 0 && (p == host ? host_running : join_running)) {

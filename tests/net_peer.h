@@ -79,15 +79,18 @@ struct peer_replay {
 };
 peer_replay replay_peer_recording(const std::string &bytes);
 
-// A relay cut for a while: from `after_ms` since both connected, for `for_ms`, both ways.
+// A relay cut for a while, both ways: from the moment the host has played
+// `at_fight_frame` frames of fights (1: the first fight's first frame), for
+// `for_ms`; inside the game however fast the machine runs the match.
 struct relay_cut {
-    int after_ms = 0;
+    int at_fight_frame = 0;
     int for_ms = 0;
 };
 
 struct pair_result {
     peer_result host, join;
     bool in_time = false;             // both ended before the limit
+    bool cut_made = false;            // the relay_cut asked for began
     uint64_t relay_lost = 0, relay_passed = 0;
 };
 

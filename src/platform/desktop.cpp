@@ -456,12 +456,19 @@ private:
         auto now = std::chrono::steady_clock::now();
         if (display_keys.take_toggle()) {
             display_keys.begin_switch();
-            display.toggle_fullscreen();
+            key_watch.start(display_keys);
+            try {
+                display.toggle_fullscreen();
+            } catch (...) {
+                key_watch.stop();
+                throw;
+            }
             remember_fullscreen();
             last_refresh = now = std::chrono::steady_clock::now();
             switch_settled = now + SWITCH_SETTLE_TIME;
             switching = true;
         } else if (switching && now >= switch_settled) {
+            key_watch.stop();
             bool f11_down, enter_down;
             physical_fullscreen_keys(f11_down, enter_down);
             display_keys.end_switch(f11_down, enter_down);
@@ -525,6 +532,7 @@ private:
     gamepad_record gamepad;      // a real pad, where one was found, OR'ed into joystick 0
     std::chrono::steady_clock::time_point last_refresh{};
     bool switching = false;                                   // the keys still settle after a display switch
+    switch_key_watch key_watch;                               // the keys as the X server holds them meanwhile
     std::chrono::steady_clock::time_point switch_settled{};   // when they have
     std::chrono::steady_clock::time_point next_frame_due{};   // earliest moment the next frame may show
     int pace_num = 1, pace_den = 1;   // frames, rests and fades go at pace_num/pace_den times the normal pace

@@ -180,21 +180,62 @@ desktop_area query_desktop_area(int display_w, int display_h)
     return area;
 }
 
-void physical_fullscreen_keys(bool &f11_down, bool &enter_down)
+namespace {
+
+physical_keys query_fullscreen_keys(Display *x)
 {
-    f11_down = enter_down = false;
-    Display *x = XOpenDisplay(nullptr);
-    if (!x)
-        return;
     char keys[32];
     XQueryKeymap(x, keys);
     auto down = [&](KeySym symbol) {
         KeyCode code = XKeysymToKeycode(x, symbol);
         return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
     };
-    f11_down = down(XK_F11);
-    enter_down = down(XK_Return);
+    physical_keys now;
+    now.f11 = down(XK_F11);
+    now.enter = down(XK_Return);
+    now.alt = down(XK_Alt_L) || down(XK_Alt_R);
+    return now;
+}
+
+// How often a switch's watch looks at the keys: a press is longer.
+constexpr std::chrono::milliseconds SWITCH_WATCH_INTERVAL{4};
+
+} // namespace
+
+void physical_fullscreen_keys(bool &f11_down, bool &enter_down)
+{
+    f11_down = enter_down = false;
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    const physical_keys now = query_fullscreen_keys(x);
+    f11_down = now.f11;
+    enter_down = now.enter;
     XCloseDisplay(x);
+}
+
+void switch_key_watch::start(fullscreen_keys &keys)
+{
+    stop();
+    // A connection of the watch's own: the library's is busy with the switch.
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    running = true;
+    thread = std::thread([this, x, &keys] {
+        while (running) {
+            keys.on_physical_keys(query_fullscreen_keys(x));
+            std::this_thread::sleep_for(SWITCH_WATCH_INTERVAL);
+        }
+        XCloseDisplay(x);
+    });
+}
+
+void switch_key_watch::stop()
+{
+    running = false;
+    if (thread.joinable())
+        thread.join();
 }
 
 void fullscreen_keys::on_scancode(int scancode, bool alt_held)
@@ -223,8 +264,26 @@ void fullscreen_keys::on_scancode(int scancode, bool alt_held)
     }
 }
 
+void fullscreen_keys::on_physical_keys(const physical_keys &now)
+{
+    if (!switching)
+        return;
+    if (now.f11 && !f11_held)
+        toggles++;
+    f11_held = now.f11;
+    if (now.enter && now.alt && !enter_held) {
+        toggles++;
+        enter_is_shortcut = true;
+    }
+    if (!now.enter)
+        enter_is_shortcut = false;
+    enter_held = now.enter;
+}
+
 void fullscreen_keys::end_switch(bool f11_down, bool enter_down)
 {
+    if (f11_down && !f11_held)
+        toggles++;
     f11_held = f11_down;
     enter_held = enter_down;
     if (!enter_down)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Largest whole enlargement of the window.
@@ -38,8 +39,15 @@ desktop_area query_desktop_area(int display_w, int display_h);
 //
 // Switching the display moves the keyboard focus: the library lets go of every
 // key, and a key still held comes again when the keyboard repeats it. Key
-// events during a switch are not the player's, so they are ignored, and
-// afterwards the keys are taken as the X server says they stand.
+// events during a switch are not the player's, so they are ignored; the keys
+// are watched as the X server holds them instead (switch_key_watch), so that
+// a press during the switch is acted on after it, and afterwards they are
+// taken as the X server says they stand.
+// The fullscreen keys as the X server holds them, whichever window has the focus.
+struct physical_keys {
+    bool f11 = false, enter = false, alt = false;
+};
+
 class fullscreen_keys {
 public:
     // One raw scancode, bit 7 set when the key is let go; `alt_held`: either
@@ -51,7 +59,11 @@ public:
     bool enter_taken() const { return enter_is_shortcut; }
     // From a display switch on, key events are ignored ...
     void begin_switch() { switching = true; }
-    // ... until the keys are taken as they stand now.
+    // ... and the keys are looked at as they stand instead: a key that went
+    // down since the last look is a press (F11, or Enter with Alt held) ...
+    void on_physical_keys(const physical_keys &now);
+    // ... until the keys are taken as they stand now, F11 gone down since the
+    // last look a press too.
     void end_switch(bool f11_down, bool enter_down);
 
 private:
@@ -75,6 +87,21 @@ void name_window_class();
 
 // Whether F11 and Enter are held on the keyboard now, as the X server says.
 void physical_fullscreen_keys(bool &f11_down, bool &enter_down);
+
+// While a display switch runs, a thread of its own looks at the fullscreen
+// keys on the X server every few milliseconds and hands them to `keys`
+// (on_physical_keys): the game's thread is inside the library's mode change
+// then, and the library's key events are not the player's.
+class switch_key_watch {
+public:
+    ~switch_key_watch() { stop(); }
+    void start(fullscreen_keys &keys);
+    void stop();
+
+private:
+    std::thread thread;
+    std::atomic<bool> running{false};
+};
 
 // The window or fullscreen picture. Allegro's `screen` is the handheld's
 // 320x240 bitmap the game draws on; this holds the real display bitmap.
