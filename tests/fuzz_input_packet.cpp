@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (decode_message(data, size, message)) {
         const std::string again = encode_message(message);
         check(again.size() == size && std::memcmp(again.data(), data, size) == 0, "a message written back otherwise");
+        // A greeting carries one slot file for each slot at most.
+        check(message.hello.slots.size() <= static_cast<size_t>(SLOT_COUNT), "more slot files than slots");
         // A side's state goes into the other side's log: a few short lines of printable letters.
         check(message.state.lines.size() <= static_cast<size_t>(MAX_STATE_LINES), "too many state lines");
         for (const std::string &line : message.state.lines) {

@@ -8,6 +8,7 @@ target_link_libraries(net_fight PUBLIC duel_stage duel_pilot)
 
 add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/net_packet_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_slot_check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_sync_test.cpp)
 target_link_libraries(net_tests PRIVATE net_fight GTest::gtest_main)

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -147,9 +151,50 @@ std::string slot_file(int firepower, int defence, int shield, int laser)
     return bytes;
 }
 
+// A fresh folder both sides of a pair take for TMPDIR while it lives, where
+// each sets out the players' slot files for "Laden"; removed again after.
+class scratch_tmpdir {
+public:
+    scratch_tmpdir()
+    {
+        char pattern[] = "/tmp/veltrano-net-tmpdir-XXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+        const char *before = std::getenv("TMPDIR");
+        had = before != nullptr;
+        if (had)
+            old = before;
+        setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~scratch_tmpdir()
+    {
+        if (had)
+            setenv("TMPDIR", old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    // What the sides left in it.
+    std::vector<std::string> left() const
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(path, ignored))
+            names.push_back(entry.path().string());
+        return names;
+    }
+    std::string path;
+
+private:
+    bool had = false;
+    std::string old;
+};
+
 // "Laden": the first player's slot from the host's files, the second's from
 // the joining player's, on both machines alike; the same number on both
-// machines is two players' own files, and both may take it.
+// machines is two players' own files, and both may take it. The folder each
+// side set them out in is gone after the game.
 TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
 {
     struct row {
@@ -168,6 +213,8 @@ TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
         plan.host_slots = {slot_file(30, 40, 1, 0), slot_file(2, 2, 0, 0)};
         plan.join_slots = r.join_slots;
         plan.second_slot = r.second_slot;
+        scratch_tmpdir tmpdir;
+        ASSERT_FALSE(tmpdir.path.empty());
         const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
         ASSERT_TRUE(got.in_time);
         expect_same_game(got);
@@ -175,7 +222,52 @@ TEST(net_game, laden_takes_each_players_slot_from_their_own_machine)
             EXPECT_EQ(got.host.players[i], r.expected[i]) << i;
             EXPECT_EQ(got.join.players[i], r.expected[i]) << i;
         }
+        EXPECT_EQ(tmpdir.left(), std::vector<std::string>());
     }
+}
+
+// A slot file no campaign can have made, hex-edited to one-hit strength: both
+// sides refuse the game with the same line naming it, and leave no folder.
+TEST(net_game, a_slot_file_beyond_any_campaign_ends_both_sides_with_the_line_naming_it)
+{
+    peer_plan plan;
+    plan.mode = 4;
+    plan.seed = 8;
+    plan.host_slots = {slot_file(30, 40, 1, 0)};
+    plan.join_slots = {slot_file(12, 90, 1, 1), slot_file(32767, 50, 0, 0)};
+    scratch_tmpdir tmpdir;
+    ASSERT_FALSE(tmpdir.path.empty());
+    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
+    ASSERT_TRUE(got.in_time);
+    const std::string line =
+        "the joining player's slot 2 holds firepower 32767, more than a campaign can buy (158 at most); no game";
+    EXPECT_EQ(got.host.line, "never ready: " + line);
+    EXPECT_EQ(got.join.line, "never ready: " + line);
+    EXPECT_EQ(tmpdir.left(), std::vector<std::string>());
+}
+
+// The joining side cannot set out the slot files for "Laden" (its TMPDIR is
+// no folder): it ends with its line and the host learns it left, neither
+// plays on alone.
+TEST(net_game, no_folder_for_the_slot_files_ends_the_online_duel_with_its_line)
+{
+    peer_plan plan;
+    plan.mode = 4;
+    plan.seed = 8;
+    plan.host_slots = {slot_file(30, 40, 1, 0)};
+    plan.join_slots = {"", slot_file(25, 35, 0, 1)};
+    plan.join_tmpdir = "/nonexistent-veltrano-tmpdir";
+    scratch_tmpdir tmpdir;
+    ASSERT_FALSE(tmpdir.path.empty());
+    const pair_result got = run_peer_pair(plan, {2, 2, 0.02, 0, 24}, 20000);
+    ASSERT_TRUE(got.in_time);
+    ASSERT_TRUE(got.host.finished && got.join.finished);
+    EXPECT_EQ(got.join.line, "cannot make a folder for the players' slot files in /nonexistent-veltrano-tmpdir "
+                             "(No such file or directory); no game");
+    EXPECT_EQ(got.join.frames, 0u);
+    EXPECT_EQ(got.host.line, "the other player left the game");
+    EXPECT_TRUE(got.host.fight_ends.empty());
+    EXPECT_EQ(tmpdir.left(), std::vector<std::string>());
 }
 
 } // namespace

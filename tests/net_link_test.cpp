@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,8 +29,28 @@ net_hello hello(const std::string &version = "1.0.0", uint64_t digest = 0x1234)
     net_hello h;
     h.game_version = version;
     h.datafile_digest = digest;
-    h.slots = {"slot one", "", "slot three"};
+    h.slots = {"slot one", "", "third"};
     return h;
+}
+
+// A greeting whose slot files are these.
+net_hello hello_with_slots(std::vector<std::string> slots)
+{
+    net_hello h = hello();
+    h.slots = std::move(slots);
+    return h;
+}
+
+// A slot file: firepower, defence, shield and laser at their places, the rest 0.
+std::string slot_file(int firepower, int defence, int shield, int laser)
+{
+    std::string bytes(18, '\0');
+    const int at[4] = {8, 10, 14, 16}, values[4] = {firepower, defence, shield, laser};
+    for (int i = 0; i < 4; i++) {
+        bytes[at[i]] = static_cast<char>(values[i] & 0xff);
+        bytes[at[i] + 1] = static_cast<char>((values[i] >> 8) & 0xff);
+    }
+    return bytes;
 }
 
 // Services the links (and the relay) until `done` or `limit_ms`; true when done.
@@ -118,6 +139,15 @@ TEST(net_link, a_difference_in_the_handshake_is_one_line_on_both_sides_and_no_ga
         {"game version", NET_PROTOCOL_VERSION, hello("1.0.1"), "the other player has veltrano 1.0.1, this is 1.0.0",
          "the other player has veltrano 1.0.0, this is 1.0.1"},
         {"datafile", NET_PROTOCOL_VERSION, hello("1.0.0", 0x9999), "veltrano.dat differs", "veltrano.dat differs"},
+        // The other side's version goes to the screen and the log only as printable letters.
+        {"a version with control bytes", NET_PROTOCOL_VERSION, hello("1.0\x1b[2J\r\nX\xc3\xa4"),
+         "the other player has veltrano 1.0?[2J??X??, this is 1.0.0",
+         "the other player has veltrano 1.0.0, this is 1.0?[2J??X??"},
+        // Both sides check both players' slot files alike: the same line on both.
+        {"a slot file no campaign makes", NET_PROTOCOL_VERSION,
+         hello_with_slots({slot_file(30, 40, 1, 0), slot_file(32767, 50, 0, 0)}),
+         "the joining player's slot 2 holds firepower 32767, more than a campaign can buy (158 at most); no game",
+         "the joining player's slot 2 holds firepower 32767, more than a campaign can buy (158 at most); no game"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -128,8 +158,17 @@ TEST(net_link, a_difference_in_the_handshake_is_one_line_on_both_sides_and_no_ga
         EXPECT_NE(links.host->ended_why().find(r.host_says), std::string::npos) << links.host->ended_why();
         EXPECT_NE(links.join->ended_why().find(r.join_says), std::string::npos) << links.join->ended_why();
         EXPECT_NE(links.host->ended_why().find("no game"), std::string::npos);
-        EXPECT_EQ(links.join->ended_why().find('\n'), std::string::npos);
+        for (const net_link *side : {links.host.get(), links.join.get()})
+            for (char c : side->ended_why())
+                EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << side->ended_why();
     }
+    // The host's own slot file is checked as the other's is, on both sides.
+    pair_of_links links(hello_with_slots({"", "", slot_file(10, 50, 2, 0)}), hello());
+    ASSERT_TRUE(links.host && links.join) << links.problem;
+    ASSERT_TRUE(links.settle(3000, link_phase::ENDED));
+    const std::string line = "the host's slot 3 holds shield 2, where a campaign writes only 0 or 1; no game";
+    EXPECT_EQ(links.host->ended_why(), line);
+    EXPECT_EQ(links.join->ended_why(), line);
 }
 
 TEST(net_link, a_join_without_a_host_says_so_within_five_seconds)

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -380,6 +381,9 @@ peer_result read_result(const std::string &path)
             options.route = &route;
             platform_select(recorder.get());
         }
+        // Set only now: the stage's own scratch folder is made in TMPDIR too.
+        if (!hosting && !plan.join_tmpdir.empty())
+            setenv("TMPDIR", plan.join_tmpdir.c_str(), 1);
         online_outcome out;
         if (stage.ready())
             stage.run([&] { out = play_online_duels(*link, stage.platform, options); });

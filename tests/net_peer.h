@@ -37,6 +37,7 @@ struct peer_plan {
     bool join_stalls = false; // the joining machine stalls instead
     int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
                               // has one defence less than the host's: the two states differ
+    std::string join_tmpdir;  // not empty: the joining side's TMPDIR (where it sets out the slot files)
 };
 
 // What one side wrote at its end.

@@ -76,7 +76,7 @@ static int32_t boss_hp_for(int difficulty)
     }
 }
 
-static int32_t boss_points_for(int difficulty)
+int32_t boss_points_for(int difficulty)
 {
     switch (difficulty) {
     case 1: return 6000;

@@ -4,9 +4,13 @@
 
 #include "campaign/campaign_state.h"
 
+#include <cstdint>
+
 // Mission 4 begins: the boss at (145, -100) with its strength by the difficulty,
 // its fan shots parked below the play area.
 void boss_start(campaign_state &state, int difficulty);
+// The points the destroyed boss brings at a difficulty (none for a number outside 1 to 3).
+int32_t boss_points_for(int difficulty);
 // Drawn after the scrolled background, before the ship's health bar: the
 // strength bar in the top left corner.
 void boss_draw_strength_bar(const campaign_state &state);

@@ -1,6 +1,7 @@
 #include "net/link.h"
 
 #include "net/fight_state.h"
+#include "net/slot_check.h"
 
 #include <enet/enet.h>
 
@@ -278,9 +279,12 @@ void net_link::handle_hello(const net_hello &hello)
     if (state != link_phase::GREETING)
         return;
     their_hello = hello;
+    // Both sides hold both players' slot files now, and check them alike.
+    const std::string refused =
+        refused_slot_line(is_host ? mine.slots : hello.slots, is_host ? hello.slots : mine.slots);
     if (hello.game_version != mine.game_version) {
-        end("the other player has veltrano " + hello.game_version + ", this is " + mine.game_version +
-            ": both need the same version; no game");
+        end("the other player has veltrano " + printable_text(hello.game_version) + ", this is " +
+            printable_text(mine.game_version) + ": both need the same version; no game");
     } else if (hello.datafile_digest != mine.datafile_digest) {
         char text[96];
         std::snprintf(text, sizeof text, "%016llx, this one's %016llx",
@@ -288,6 +292,8 @@ void net_link::handle_hello(const net_hello &hello)
                       static_cast<unsigned long long>(mine.datafile_digest));
         end(std::string("the other player's veltrano.dat differs from this one (digest ") + text +
             "): both need the same game files; no game");
+    } else if (!refused.empty()) {
+        end(refused);
     } else {
         state = link_phase::READY;
     }

@@ -6,7 +6,9 @@
 // disconnect's word, and both say so in one line. Once connected each side
 // sends its greeting (game version, veltrano.dat's digest, its slot files) on
 // the reliable channel 0 and compares the other's with its own: any
-// difference is one line on each side and no game.
+// difference is one line on each side and no game. Each side then checks
+// both players' slot files alike (slot_check.h): a file no campaign can have
+// made is the same line on both sides and no game.
 //
 // Inputs go on the unreliable channel 1, unsequenced: every packet carries
 // all of this side's inputs the other has not acknowledged, from its ack on

@@ -57,16 +57,20 @@ bool printable(const std::string &s)
 
 } // namespace
 
+std::string printable_text(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (c < 0x20 || c > 0x7e)
+            c = '?';
+    return out;
+}
+
 std::vector<std::string> bounded_state_lines(const std::vector<std::string> &lines)
 {
     std::vector<std::string> out;
-    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MAX_STATE_LINES); i++) {
-        std::string line = lines[i].substr(0, MAX_STATE_LINE);
-        for (char &c : line)
-            if (c < 0x20 || c > 0x7e)
-                c = '?';
-        out.push_back(line);
-    }
+    for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MAX_STATE_LINES); i++)
+        out.push_back(printable_text(lines[i].substr(0, MAX_STATE_LINE)));
     return out;
 }
 

@@ -14,13 +14,15 @@
 //
 // The reader takes exactly that: any other length, tag or kind is refused.
 
+#include "profile/profile.h"   // SLOT_COUNT
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The most slot files a greeting carries, and the longest a slot file may be.
-constexpr int MAX_HELLO_SLOTS = 8;
+// The most slot files a greeting carries (one for each slot), and the longest a slot file may be.
+constexpr int MAX_HELLO_SLOTS = SLOT_COUNT;
 constexpr size_t MAX_SLOT_FILE = 4096;
 // The most lines a side's state carries, and the longest a line may be.
 constexpr int MAX_STATE_LINES = 4;
@@ -57,6 +59,10 @@ struct net_message {
     leave_reason reason = leave_reason::LEFT;   // LEAVE
     net_state state;                  // STATE
 };
+
+// Text from the other side as it may reach a screen, the log or a terminal:
+// anything but printable ASCII made '?'.
+std::string printable_text(const std::string &text);
 
 // A STATE message's lines within its bounds: at most MAX_STATE_LINES, each cut
 // to MAX_STATE_LINE letters, anything but printable ASCII made '?'.

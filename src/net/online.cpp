@@ -19,8 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -138,25 +142,44 @@ std::vector<std::string> own_slot_files()
 // files, the second from the joining player's, as both machines received them
 // at the handshake. While a slot picker is on the screen the current folder
 // is a scratch folder holding the files of the player it asks; elsewhere the
-// game's own. The player's own slot files are never written.
+// game's own. The player's own slot files are never written. The scratch
+// folder is made in $TMPDIR (/tmp when it is not set) and goes with all it
+// holds. When it cannot be made, problem() says so and the game must not go
+// on: "Laden" would read this machine's own files for both players.
 class slot_folders {
 public:
     // Each player's slot files, "" where there is none: [0] the host's, [1] the join's.
     explicit slot_folders(const std::vector<std::string> (&players)[2])
     {
+        const char *tmpdir = std::getenv("TMPDIR");
+        const std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+        std::string pattern = base + "/veltrano-online-XXXXXX";
         char here[PATH_MAX];
-        char pattern[] = "/tmp/veltrano-online-XXXXXX";
-        if (!getcwd(here, sizeof here) || !mkdtemp(pattern))
+        if (!getcwd(here, sizeof here)) {
+            trouble = std::string("cannot tell the game's folder (") + std::strerror(errno) + ")";
             return;
+        }
+        if (!mkdtemp(&pattern[0])) {
+            trouble = "cannot make a folder for the players' slot files in " + printable_text(base) + " (" +
+                      std::strerror(errno) + ")";
+            return;
+        }
         home = here;
         scratch = pattern;
-        for (int player = 0; player < 2; player++) {
+        for (int player = 0; player < 2 && trouble.empty(); player++) {
             const std::string folder = scratch + "/" + std::to_string(player + 1);
-            mkdir(folder.c_str(), 0700);
+            if (mkdir(folder.c_str(), 0700) != 0) {
+                trouble = "cannot make a folder for the players' slot files in " + printable_text(scratch) + " (" +
+                          std::strerror(errno) + ")";
+                break;
+            }
             const std::vector<std::string> &slots = players[player];
-            for (size_t i = 0; i < slots.size(); i++)
-                if (!slots[i].empty())
-                    std::ofstream(folder + "/slot" + std::to_string(i + 1) + ".dat", std::ios::binary) << slots[i];
+            for (size_t i = 0; i < slots.size() && i < static_cast<size_t>(SLOT_COUNT); i++)
+                if (!slots[i].empty() &&
+                    !(std::ofstream(folder + "/slot" + std::to_string(i + 1) + ".dat", std::ios::binary) << slots[i])) {
+                    trouble = "cannot write the players' slot files in " + printable_text(scratch);
+                    break;
+                }
         }
     }
     ~slot_folders()
@@ -164,17 +187,17 @@ public:
         if (scratch.empty())
             return;
         back_home();
-        for (int player = 1; player <= 2; player++) {
-            for (int slot = 1; slot <= SLOT_COUNT; slot++)
-                std::remove((scratch + "/" + std::to_string(player) + "/slot" + std::to_string(slot) + ".dat").c_str());
-            rmdir((scratch + "/" + std::to_string(player)).c_str());
-        }
-        rmdir(scratch.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
     }
+    slot_folders(const slot_folders &) = delete;
+    slot_folders &operator=(const slot_folders &) = delete;
+    // Why the players' slot files could not be set out ("" when they were): a line ending "; no game".
+    std::string problem() const { return trouble.empty() ? "" : trouble + "; no game"; }
     // At every poll outside a fight: the folder of the player the slot picker asks, or the game's own.
     void at_poll()
     {
-        if (scratch.empty())
+        if (scratch.empty() || !trouble.empty())
             return;
         const int wanted = lineup_screen == LINEUP_SLOTS ? lineup_player + 1 : 0;
         if (wanted == inside)
@@ -192,6 +215,7 @@ private:
             inside = 0;
     }
     std::string home, scratch;
+    std::string trouble;   // what went wrong setting the folders out
     int inside = 0;   // the player whose folder is the current one, 0 for the game's own
 };
 
@@ -287,6 +311,13 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     std::vector<std::string> players[2];
     players_slots(link, players);
     slot_folders slots(players);
+    if (!slots.problem().empty()) {
+        // No game on this side: the other must not play on alone.
+        out.line = slots.problem();
+        out.played = false;
+        link.leave(leave_reason::LEFT, out.line);
+        return out;
+    }
     // Each player's slot files are their own machine's: both may pick the same number.
     duel_slots_shared = false;
     session.at_lockstep_poll = [&slots] { slots.at_poll(); };
@@ -359,6 +390,12 @@ online_outcome replay_online_duels(replaying_backend &replayer, const replay_onl
         for (int slot = 0; slot < REPLAY_SLOTS; slot++)
             players[player].push_back(recorded.slot_present[player][slot] ? recorded.slot_bytes[player][slot] : "");
     slot_folders slots(players);
+    if (!slots.problem().empty()) {
+        online_outcome out;
+        out.line = slots.problem();
+        out.played = false;
+        return out;
+    }
     duel_slots_shared = false;
     online_replay replay;
     replay.replayer = &replayer;
@@ -521,5 +558,21 @@ void run_online_duel(const online_setup &setup, platform_backend &devices)
     const online_outcome out = play_online_duels(*link, devices, options);
     if (!link->dropped_line().empty())
         sys_warn(link->dropped_line());
-    show_line(out.line);
+    if (out.played) {
+        show_line(out.line);
+        return;
+    }
+    // What went wrong before the game is shown as the waiting screen was: a
+    // recording of the run holds none of it.
+    platform_select(&devices);
+    try {
+        show_line(out.line);
+    } catch (const game_left &) {
+        platform_select(&game);
+        sys_rest(0);
+        throw;
+    }
+    title_screen.put_back();
+    title_buffer.put_back();
+    platform_select(&game);
 }

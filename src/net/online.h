@@ -35,6 +35,7 @@ struct online_options {
 // How it ended.
 struct online_outcome {
     std::string line;                  // why, in one line
+    bool played = true;                // false: it ended before the game began (no "Laden" folder)
     net_counts counts;                 // what the session counted
     std::vector<uint64_t> fight_ends;  // the state's digest at the end of each fight
 };

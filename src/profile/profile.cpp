@@ -11,6 +11,7 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstring>
 
 profile_record profile = {0, 1, 0, 0, 0, 0, 0};
 int16_t current_slot = 1;
@@ -89,6 +90,15 @@ static void put_int16(unsigned char *out, int16_t value)
     out[1] = static_cast<unsigned char>(bits >> 8);
 }
 
+// What the duel takes of a slot file; score, mission and difficulty mean nothing to it.
+static void take_duel_fields(const slot_bytes &bytes, duel_player_record &record)
+{
+    take_int16(bytes, AT_FIREPOWER, record.firepower);
+    take_int16(bytes, AT_DEFENCE, record.defence);
+    take_int16(bytes, AT_SHIELD, record.shield_unlocked);
+    take_int16(bytes, AT_LASER, record.laser_unlocked);
+}
+
 bool load_profile()
 {
     slot_bytes bytes;
@@ -113,12 +123,16 @@ int load_duel_player(int player)
     slot_bytes bytes;
     if (!read_slot_file(record.slot, bytes))
         return 1;
-    // Score, mission and difficulty mean nothing to the duel.
-    take_int16(bytes, AT_FIREPOWER, record.firepower);
-    take_int16(bytes, AT_DEFENCE, record.defence);
-    take_int16(bytes, AT_SHIELD, record.shield_unlocked);
-    take_int16(bytes, AT_LASER, record.laser_unlocked);
+    take_duel_fields(bytes, record);
     return 0;
+}
+
+void take_duel_stats(const unsigned char *data, size_t length, duel_player_record &record)
+{
+    slot_bytes bytes;
+    bytes.length = static_cast<int>(length < SLOT_FILE_SIZE ? length : SLOT_FILE_SIZE);
+    std::memcpy(bytes.data, data, bytes.length);
+    take_duel_fields(bytes, record);
 }
 
 // Writes the whole buffer to a new file and makes sure it is on the disk.

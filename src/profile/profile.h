@@ -7,6 +7,7 @@
 // next mission to play (4), firepower (2), defence (2), difficulty (2),
 // shield unlocked (2), laser unlocked (2). Nothing else: no header, no check.
 
+#include <cstddef>
 #include <cstdint>
 
 // Every slot file is exactly this long.
@@ -58,3 +59,8 @@ void delete_slot(int slot);
 // cannot be opened (the record is then untouched). Short files as in
 // load_profile.
 int load_duel_player(int player);
+
+// Takes firepower, defence, shield and laser from the bytes of a slot file
+// into `record`, as load_duel_player takes them from the file: only the first
+// 18 bytes, a field only when they hold all of it, values as they are.
+void take_duel_stats(const unsigned char *data, size_t length, duel_player_record &record);

@@ -16,13 +16,6 @@ constexpr int ITEM_COUNT = 3;
 enum difficulty_item { EASY = 1, MEDIUM = 2, HARD = 3 };
 enum shop_item { BUY_FIREPOWER = 1, BUY_DEFENCE = 2, SHOP_END = 3 };
 
-// A fresh profile's duel statistics.
-constexpr int16_t NEW_FIREPOWER = 10;
-constexpr int16_t NEW_DEFENCE = 50;
-// What one purchase adds.
-constexpr int16_t FIREPOWER_STEP = 2;
-constexpr int16_t DEFENCE_STEP = 10;
-
 static const menu_item DIFFICULTY_ITEMS[ITEM_COUNT] = {
     {"Leicht", 110, 50},
     {"Mittel", 110, 80},

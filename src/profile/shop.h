@@ -3,8 +3,16 @@
 // which makes a fresh profile, and the weapons shop "MULTIPLAY-WAFFEN KAUFEN",
 // where campaign points buy duel firepower and defence.
 
+#include <cstdint>
+
 // Points one purchase costs, for either statistic.
 constexpr int SHOP_PRICE = 3000;
+// A fresh profile's duel statistics.
+constexpr int16_t NEW_FIREPOWER = 10;
+constexpr int16_t NEW_DEFENCE = 50;
+// What one purchase adds.
+constexpr int16_t FIREPOWER_STEP = 2;
+constexpr int16_t DEFENCE_STEP = 10;
 
 // Loads the profile of current_slot; when the slot has no file, runs new_game.
 void load_or_new_profile();
