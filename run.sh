@@ -53,6 +53,11 @@ build_targets() { # dir, targets...
 }
 tests_in() { # dir, ctest arguments...
     local dir=$1; shift
+    # Every run schedules its tests as a fresh clone's first run does. Left
+    # alone, ctest starts the tests that failed last time and then the longest
+    # ones first, all at once beside the fuzz build, where the real-time online
+    # games and the killed-save test starve.
+    rm -f "$dir/Testing/Temporary/CTestCostData.txt" "$dir/Testing/Temporary/LastTestsFailed.log"
     (cd "$dir" && nice -n "$niceness" ctest --output-on-failure "$@")
 }
 
