@@ -53,6 +53,11 @@ build_targets() { # dir, targets...
 }
 tests_in() { # dir, ctest arguments...
     local dir=$1; shift
+    # Every run schedules its tests as a fresh clone's first run does. Left
+    # alone, ctest starts the tests that failed last time and then the longest
+    # ones first, all at once beside the fuzz build, where the real-time online
+    # games and the killed-save test starve.
+    rm -f "$dir/Testing/Temporary/CTestCostData.txt" "$dir/Testing/Temporary/LastTestsFailed.log"
     (cd "$dir" && nice -n "$niceness" ctest --output-on-failure "$@")
 }
 
@@ -167,7 +172,8 @@ sanitize)
     # the desktop runs that play the game
     # itself with Allegro's timer, input and sound threads going (start-up and menus,
     # a mission, the duel with its energy tick, a signal in a mission, the menus and a
-    # mission played on the stand-in gamepad, an online duel of two games). The rule
+    # mission played on the stand-in gamepad, an online duel of two games, the
+    # display switched with F11 while a thread watches the keys). The rule
     # tables of the campaign, the boss, the shop and the computer opponent, the
     # whole-run records and the asset tools run in build/ only: single-threaded game
     # logic the soak covers here.
@@ -203,7 +209,7 @@ sanitize)
     # reads and writes the energies, the shield goes on, the laser fires.
     niceness=0
     background_stage "desktop tests, ASan+UBSan" tests_in build-sanitize -j "$desktop_jobs" -L desktop \
-        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende|online_duel_host'
+        -R 'boot_title_menu_and_ende|campaign_new_game_mission_and_r|duel_techno_shield_and_laser|sigterm_on_the_mission|pad_menus_mission_and_ende|online_duel_host|window_class_pid_and_icon'
     background_stage "desktop duel, TSan" tests/desktop_duel_weapons.sh build/game build/tests/x11_colour_watch \
         build-tsan/game/veltrano
 

@@ -249,7 +249,7 @@ TEST(game_clock, at_the_desktops_pace_the_tick_comes_every_60_frames)
         if (laser.size() == 1100)
             throw game_left{};
     };
-    m.net.input = 0;
+    m.net.input = input_word();
     EXPECT_FALSE(m.run(1));
     ASSERT_EQ(laser.size(), 1100u);
     for (size_t k = 0; k < laser.size(); k++)
@@ -303,7 +303,7 @@ TEST(rollback, a_re_run_is_silent_and_unseen_and_the_sounds_follow_it_afterwards
             m.net.end_silence();
             throw game_left{};
         }
-        m.net.input = rolled_back ? BTN_L : PAD_RIGHT;
+        m.net.input = input_word(rolled_back ? BTN_L : PAD_RIGHT);
         poll++;
     };
     EXPECT_FALSE(m.run(1));

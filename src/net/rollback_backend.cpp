@@ -1,7 +1,6 @@
 #include "net/rollback_backend.h"
 
 #include "net/fight_state.h"
-#include "platform/headless.h"
 #include "platform/input_word.h"
 
 #include <algorithm>
@@ -172,12 +171,12 @@ void rollback_backend::poll_joystick()
 {
     if (before_poll)
         before_poll();
-    input_word(input).show(joy[0]);
+    input.show(joy[0]);
 }
 
 bool rollback_backend::key_down(int scancode)
 {
-    return input_word(input).key_held(scancode);
+    return input.key_held(scancode);
 }
 
 void rollback_backend::frame_presented()

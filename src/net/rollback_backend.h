@@ -22,6 +22,7 @@
 // back end is brought to them: a re-run that stopped an engine sound that was
 // still playing stops it then.
 
+#include "platform/input_word.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -69,9 +70,8 @@ public:
     // clock moves by rests and fades only, as the headless back end's does).
     explicit rollback_backend(platform_backend &wrapped, int64_t frame_time = DESKTOP_FRAME_TIME);
 
-    // The input the next poll gives the game: the bits of an input word (the
-    // handheld's controls, then the duel's four weapon keys).
-    uint16_t input = 0;
+    // The input the next poll gives the game.
+    input_word input;
     // Called at the start of every poll, before the input is written to
     // joy[0]: where a rollback session looks at its frames.
     std::function<void()> before_poll;

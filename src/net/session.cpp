@@ -186,15 +186,15 @@ uint16_t net_session::remote_guess(uint32_t frame) const
     return arrived > 0 ? link.remote_input(arrived - 1) : 0;
 }
 
-uint16_t net_session::word(uint32_t frame, uint16_t remote) const
+input_word net_session::word(uint32_t frame, uint16_t remote) const
 {
     const uint16_t local = link.local_input(frame);
     const unsigned host = link.hosting() ? local : remote;
     const unsigned join = link.hosting() ? remote : local;
     if (duel_fight_running)
-        return static_cast<uint16_t>((host & FIRST_PLAYER_BITS) | as_second_player(join & FIRST_PLAYER_BITS));
+        return input_word((host & FIRST_PLAYER_BITS) | as_second_player(join & FIRST_PLAYER_BITS));
     // The menus and the line-up: either player's controls.
-    return static_cast<uint16_t>((host | join) & HANDHELD_MASK);
+    return input_word((host | join) & HANDHELD_MASK);
 }
 
 void net_session::keep(uint32_t frame)

@@ -121,7 +121,7 @@ private:
     void leave_on_chord(unsigned input);
     void take_local_input(uint32_t frame);
     uint16_t remote_guess(uint32_t frame) const;
-    uint16_t word(uint32_t frame, uint16_t remote) const;
+    input_word word(uint32_t frame, uint16_t remote) const;
     // The first frame of the fight whose guess the arrived inputs prove wrong, or none (false).
     bool first_wrong_guess(uint32_t before, uint32_t &wrong);
     void wait_a_little();

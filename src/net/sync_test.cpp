@@ -58,7 +58,7 @@ void sync_test::reference_step()
     f.game = digest_fight();
     f.backend = net.state_digest();
     made.push_back(f);
-    net.input = f.input;
+    net.input = input_word(f.input);
 }
 
 void sync_test::checking_step(uint64_t poll)
@@ -71,7 +71,7 @@ void sync_test::checking_step(uint64_t poll)
     keep(poll);
     const uint64_t back = rollback_depth(poll);
     if (back == 0)
-        net.input = (*reference)[poll].input;
+        net.input = input_word((*reference)[poll].input);
     else
         start_rollback(poll, back);
 }
@@ -97,7 +97,7 @@ void sync_test::start_rollback(uint64_t poll, uint64_t back)
     rerun_count += back;
     deepest_rollback = std::max(deepest_rollback, rerun_depth);
     check(rerun_poll, "restored", rerun_depth);
-    net.input = (*reference)[rerun_poll].input;
+    net.input = input_word((*reference)[rerun_poll].input);
 }
 
 void sync_test::rerun_step()
@@ -109,7 +109,7 @@ void sync_test::rerun_step()
         rerunning = false;
         net.end_silence();
     }
-    net.input = (*reference)[rerun_poll].input;
+    net.input = input_word((*reference)[rerun_poll].input);
 }
 
 void sync_test::keep(uint64_t poll)

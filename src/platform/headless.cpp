@@ -42,15 +42,6 @@ const input_script::step *input_script::at(long t) const
     return nullptr;
 }
 
-long fade_duration_ms(int speed)
-{
-    // The library moves a fade on by speed/2 of 64 levels per 70 Hz retrace.
-    if (speed < 1)
-        speed = 1;
-    long retraces = (128 + speed - 1) / speed;
-    return retraces * 1000 / 70;
-}
-
 headless_platform::headless_platform(input_script s) : script(std::move(s))
 {
     // The game runs on the thread that makes its back end.

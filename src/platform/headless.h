@@ -170,6 +170,3 @@ private:
     clockid_t game_thread_clock{};        // processor time of the thread that runs the game
 };
 
-// The virtual duration of a fade at the given speed, as the library's 70 Hz
-// retrace counter would make it.
-long fade_duration_ms(int speed);

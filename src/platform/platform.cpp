@@ -55,3 +55,12 @@ uint32_t clock_seed()
 {
     return static_cast<uint32_t>(std::time(nullptr));
 }
+
+long fade_duration_ms(int speed)
+{
+    // The library moves a fade on by speed/2 of 64 levels per 70 Hz retrace.
+    if (speed < 1)
+        speed = 1;
+    long retraces = (128 + speed - 1) / speed;
+    return retraces * 1000 / 70;
+}

@@ -136,6 +136,9 @@ inline bool sys_key_down(int scancode) { return platform().key_down(scancode); }
 inline void sys_set_palette(const RGB *palette) { platform().set_palette(palette); }
 inline void sys_fade_in(const RGB *palette, int speed) { platform().fade_in(palette, speed); }
 inline void sys_fade_out(int speed) { platform().fade_out(speed); }
+// How long a fade at the given speed lasts, as the library's 70 Hz retrace
+// counter makes it: the time a back end without a display lets pass for it.
+long fade_duration_ms(int speed);
 inline void sys_set_volume(int digital, int midi) { platform().set_volume(digital, midi); }
 inline void sys_play_midi(MIDI *music, bool loop) { platform().play_midi(music, loop); }
 inline void sys_stop_midi() { platform().stop_midi(); }
