@@ -526,26 +526,32 @@ private:
     BITMAP *copy;
 };
 
+// Runs `step` on the devices, outside the game's back end (and so outside a
+// recording); the game's back end is selected again if the window closes
+// meanwhile, and the run is left at the game's next call, where its recording
+// says it was.
+template <class Step> auto outside_the_game(platform_backend &game, platform_backend &devices, Step step)
+{
+    platform_select(&devices);
+    try {
+        return step();
+    } catch (const game_left &) {
+        platform_select(&game);
+        sys_rest(0);
+        throw;
+    }
+}
+
 } // namespace
 
 void run_online_duel(const online_setup &setup, platform_backend &devices)
 {
     platform_backend &game = platform();
-    platform_select(&devices);
     // What the waiting screen draws over is put back before the game goes
     // on: the game goes on from the title as a recording, which holds none
     // of it, has it.
     kept_picture title_screen(screen), title_buffer(back_buffer);
-    std::unique_ptr<net_link> link;
-    try {
-        link = ready_link(setup);
-    } catch (const game_left &) {
-        // The window closed (or a signal came) before the game: the run is
-        // left at the game's next call, where its recording says it was.
-        platform_select(&game);
-        sys_rest(0);
-        throw;
-    }
+    std::unique_ptr<net_link> link = outside_the_game(game, devices, [&] { return ready_link(setup); });
     title_screen.put_back();
     title_buffer.put_back();
     platform_select(&game);
@@ -564,14 +570,7 @@ void run_online_duel(const online_setup &setup, platform_backend &devices)
     }
     // What went wrong before the game is shown as the waiting screen was: a
     // recording of the run holds none of it.
-    platform_select(&devices);
-    try {
-        show_line(out.line);
-    } catch (const game_left &) {
-        platform_select(&game);
-        sys_rest(0);
-        throw;
-    }
+    outside_the_game(game, devices, [&] { show_line(out.line); });
     title_screen.put_back();
     title_buffer.put_back();
     platform_select(&game);
