@@ -8,6 +8,7 @@
 #include "duel/state.h"
 #include "duel/weapons.h"
 #include "net/fight_state.h"
+#include "net/sync_test.h"
 #include "net_fight.h"
 #include "profile/profile.h"
 #include "replay/replay.h"
@@ -174,6 +175,30 @@ TEST(fight_fields, each_field_alone_changes_its_part_of_the_fight_digest_and_the
         EXPECT_EQ(summarise_run(0, 0).digest, run_after) << c.what << " was not taken";
         restore_fight_state(*unchanged);
     }
+}
+
+// Two machines compare these digests, so a game must compute them as the
+// games already out there do: the digests of a known Techno match, every
+// frame of it, as the game computed them before its fight's state was one
+// record. A change of a part's order, encoding or hash shows here.
+TEST(fight_state, the_digests_of_a_known_match_are_those_earlier_games_compute)
+{
+    fresh_duel(3);
+    net_match m(0);
+    noisy_pilots pilots(7, true);
+    sync_test run(m.net, [&] { return pilots.next(); });
+    ASSERT_TRUE(m.run(2));
+    ASSERT_EQ(run.frames().size(), 12824u);
+    state_hash every_frame;
+    for (const sync_frame &f : run.frames())
+        every_frame.add(f.game.whole());
+    const fight_digest &last = run.frames().back().game;
+    EXPECT_EQ(last.ships, 0xa4f92b4df2b8766cull);
+    EXPECT_EQ(last.weapons, 0x2f70663cc27e9804ull);
+    EXPECT_EQ(last.match, 0x57ac8df34b1b1b47ull);
+    EXPECT_EQ(last.buffer, 0x75db685fc37aa3ceull);
+    EXPECT_EQ(last.screen, 0xbc07ce05c57423d3ull);
+    EXPECT_EQ(every_frame.value(), 0xae6399f304cd9500ull);
 }
 
 // --- The game's clock
