@@ -224,6 +224,7 @@ void write_result(const std::string &path, const peer_result &r)
     for (const auto &f : r.fight_frame_times)
         out << "frame " << f.first << " " << f.second << "\n";
     out << "shown " << r.most_shown_per_frame << "\n";
+    out << "ended " << r.ended_us << "\n";
     for (int64_t f : r.held_before)
         out << "held " << f << "\n";
     out << "done\n";
@@ -264,6 +265,8 @@ peer_result read_result(const std::string &path)
             words >> frames >> ms;
             r.latency_frames.push_back(frames);
             r.latency_ms.push_back(ms);
+        } else if (key == "ended") {
+            words >> r.ended_us;
         } else if (key == "shown") {
             words >> r.most_shown_per_frame;
         } else if (key == "held") {
@@ -325,8 +328,18 @@ peer_result read_result(const std::string &path)
         // The time of each new frame of the first fight (its input is taken once).
         const int32_t first_fight = duel_fights_started + 1;
         int shown = 0;   // frames the devices showed since the last new frame
-        options.local_source = [&driver, &result, first_fight, &shown, hosting, report_fd, cut_at] {
+        net_link &the_link = *link;
+        options.local_source = [&driver, &result, first_fight, &shown, hosting, report_fd, cut_at, &plan, &the_link] {
             const uint16_t input = driver.next();
+            if (!hosting && plan.hold_ms > 0 && duel_fight_running && driver.fight_frames_played() == plan.hold_at) {
+                // The game stands still; the link is serviced and the inputs
+                // sent so far go out again and again, as from a game stuck in a loop.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.hold_ms);
+                while (std::chrono::steady_clock::now() < until && the_link.phase() != link_phase::ENDED) {
+                    the_link.send_inputs();
+                    the_link.service(5);
+                }
+            }
             if (hosting && cut_at > 0 && duel_fight_running && driver.fight_frames_played() == cut_at &&
                 write(report_fd, &cut_at, sizeof cut_at) != sizeof cut_at)
                 _exit(1);
@@ -346,6 +359,8 @@ peer_result read_result(const std::string &path)
         };
         options.pace = plan.realtime;
         int markers = 0;
+        if (hosting && plan.leave_while_waiting)
+            options.waiting_source = [&markers]() -> uint16_t { return markers > 0 ? LEAVE_CHORD : 0; };
         auto frame_due = std::chrono::steady_clock::now();
         const bool realtime = plan.realtime;
         stage.platform.on_frame = [&markers, &frame_due, realtime, &shown](BITMAP *scr) {
@@ -387,6 +402,9 @@ peer_result read_result(const std::string &path)
         online_outcome out;
         if (stage.ready())
             stage.run([&] { out = play_online_duels(*link, stage.platform, options); });
+        result.ended_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
         if (recorder) {
             // The program shows its line after the online duel: the run ends
             // at a call after the last poll (an end at a poll is one left inside it).
