@@ -131,6 +131,22 @@ TEST(net_game, a_side_that_sends_but_stands_still_for_two_seconds_is_waited_thro
     EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
 }
 
+// The game's rests last their time, as on a desktop: after a fight's last
+// frame both sides rest for seconds (the explosion, the tally, the winner)
+// with no new frame from either; neither takes the other's rest for silence.
+TEST(net_game, rests_of_seconds_on_both_sides_are_no_silence)
+{
+    peer_plan plan;
+    plan.mode = 1;
+    plan.seed = 8;
+    plan.real_rests = true;
+    const pair_result got = run_peer_pair(plan, {2, 2, 0, 0, 26}, 90000);
+    ASSERT_TRUE(got.in_time);
+    expect_same_game(got);
+    EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
+    EXPECT_NE(got.join.line.find("X on \"LEVELS\""), std::string::npos) << got.join.line;
+}
+
 // The join's game stands still for good in the first fight while its
 // packets keep coming: the host ends the game after 5 s as for a silence,
 // or at once when its player holds the leave chord in the wait.
@@ -152,7 +168,7 @@ TEST(net_game, a_side_that_sends_but_stands_still_is_left_after_five_seconds_or_
         plan.hold_at = 60;
         plan.hold_ms = 60000;
         plan.leave_while_waiting = r.chord;
-        const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 25}, 30000);
+        const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 25}, 20000);
         print_sides(got);
         ASSERT_TRUE(got.in_time);
         ASSERT_TRUE(got.host.finished);

@@ -204,6 +204,20 @@ private:
     std::chrono::steady_clock::time_point probe_time;
 };
 
+// The stage's back end whose rests outside the fights (the explosion, the
+// tally, the winner, the menus) take their time on the machine's clock; a
+// fight's frames stay as fast as the link allows.
+class resting_for_real : public forwarding_backend {
+public:
+    using forwarding_backend::forwarding_backend;
+    void rest(int ms) override
+    {
+        if (!duel_fight_running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        forwarding_backend::rest(ms);
+    }
+};
+
 void write_result(const std::string &path, const peer_result &r)
 {
     std::ofstream out(path);
@@ -401,7 +415,11 @@ peer_result read_result(const std::string &path)
             setenv("TMPDIR", plan.join_tmpdir.c_str(), 1);
         online_outcome out;
         if (stage.ready())
-            stage.run([&] { out = play_online_duels(*link, stage.platform, options); });
+            stage.run([&] {
+                resting_for_real real_rests(stage.platform);
+                platform_backend &devices = plan.real_rests ? static_cast<platform_backend &>(real_rests) : stage.platform;
+                out = play_online_duels(*link, devices, options);
+            });
         result.ended_us = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now().time_since_epoch())
                               .count();

@@ -38,6 +38,7 @@ struct peer_plan {
     int hold_at = 0;          // > 0: this many fight frames in, the joining side's game stands still for
     int hold_ms = 0;          // hold_ms while its link goes on sending its last inputs (until the link ends)
     bool leave_while_waiting = false;   // the host's player holds B, X, Y and A once its waiting marker shows
+    bool real_rests = false;  // the game's rests outside the fights last their time on the machine's clock
     int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
                               // has one defence less than the host's: the two states differ
     std::string join_tmpdir;  // not empty: the joining side's TMPDIR (where it sets out the slot files)
