@@ -114,6 +114,79 @@ TEST(net_game, a_silence_of_five_seconds_ends_the_game_on_both_sides)
     }
 }
 
+// The join's game stands still for 2 s in the first fight while its link
+// goes on sending the inputs it sent before: the host waits with its marker
+// as for a silence, and the game goes on to the match's end alike.
+TEST(net_game, a_side_that_sends_but_stands_still_for_two_seconds_is_waited_through)
+{
+    peer_plan plan;
+    plan.mode = 1;
+    plan.seed = 5;
+    plan.hold_at = 60;
+    plan.hold_ms = 2000;
+    const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 24}, 90000);
+    ASSERT_TRUE(got.in_time);
+    expect_same_game(got);
+    EXPECT_GT(got.host.markers, 0);
+    EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
+}
+
+// The game's rests last their time, as on a desktop: after a fight's last
+// frame both sides rest for seconds (the explosion, the tally, the winner)
+// with no new frame from either; neither takes the other's rest for silence.
+TEST(net_game, rests_of_seconds_on_both_sides_are_no_silence)
+{
+    peer_plan plan;
+    plan.mode = 1;
+    plan.seed = 8;
+    plan.real_rests = true;
+    const pair_result got = run_peer_pair(plan, {2, 2, 0, 0, 26}, 90000);
+    ASSERT_TRUE(got.in_time);
+    expect_same_game(got);
+    EXPECT_NE(got.host.line.find("X on \"LEVELS\""), std::string::npos) << got.host.line;
+    EXPECT_NE(got.join.line.find("X on \"LEVELS\""), std::string::npos) << got.join.line;
+}
+
+// The join's game stands still for good in the first fight while its
+// packets keep coming: the host ends the game after 5 s as for a silence,
+// or at once when its player holds the leave chord in the wait.
+TEST(net_game, a_side_that_sends_but_stands_still_is_left_after_five_seconds_or_by_the_chord)
+{
+    struct row {
+        bool chord;
+        const char *host_line;
+        int64_t from_ms, to_ms;   // the host's end after its last new frame of the fight
+    } rows[] = {
+        {false, "the other player has not answered for 5 seconds; the online duel is over", 5000, 7000},
+        {true, "you left the online duel", 1000, 3000},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.chord ? "the chord in the wait" : "no chord");
+        peer_plan plan;
+        plan.mode = 3;
+        plan.seed = 6;
+        plan.hold_at = 60;
+        plan.hold_ms = 60000;
+        plan.leave_while_waiting = r.chord;
+        const pair_result got = run_peer_pair(plan, {5, 0, 0, 0, 25}, 20000);
+        print_sides(got);
+        ASSERT_TRUE(got.in_time);
+        ASSERT_TRUE(got.host.finished);
+        ASSERT_TRUE(got.join.finished);
+        EXPECT_EQ(got.host.line, r.host_line);
+        EXPECT_GT(got.host.markers, 0);
+        ASSERT_FALSE(got.host.fight_frame_times.empty());
+        const int64_t after_ms = (got.host.ended_us - got.host.fight_frame_times.back().first) / 1000;
+        std::printf("the host ended %lld ms after its last new frame of the fight (frame %lld)\n",
+                    static_cast<long long>(after_ms), static_cast<long long>(got.host.fight_frame_times.back().second));
+        EXPECT_GE(after_ms, r.from_ms);
+        EXPECT_LE(after_ms, r.to_ms);
+        if (r.chord) {
+            EXPECT_EQ(got.join.line, "the other player left the game");
+        }
+    }
+}
+
 } // namespace
 
 namespace {
