@@ -153,12 +153,26 @@ TEST(duel_lineup, laden_rejects_the_slot_the_first_player_has)
 
 TEST(duel_lineup, laden_x_goes_back_at_once_also_with_b)
 {
-    duel_stage s(presses({BTN_X | BTN_B}));
-    ASSERT_TRUE(s.ready());
-    save_slot(1, 12, 60, 0, 0);
-    bool picked = true;
-    ASSERT_TRUE(s.run([&] { picked = pick_duel_slots(); }));
-    EXPECT_FALSE(picked);
+    struct row {
+        const char *what;
+        input_script script;
+    } rows[] = {
+        {"pressed together", presses({BTN_X | BTN_B})},
+        // The picker waits for the pad to centre after a push: X and B come
+        // while it waits, and the pad lets go before them.
+        {"pressed together while the pad centres",
+         input_script().idle(50).hold(PAD_DOWN, 100).hold(PAD_DOWN | BTN_X | BTN_B, 60).hold(BTN_X | BTN_B, 60).idle(50)},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        duel_stage s(r.script);
+        ASSERT_TRUE(s.ready());
+        save_slot(1, 12, 60, 0, 0);
+        save_slot(2, 14, 70, 0, 0);
+        bool picked = true;
+        ASSERT_TRUE(s.run([&] { picked = pick_duel_slots(); }));
+        EXPECT_FALSE(picked);
+    }
 }
 
 // The stat editor of player n with these values and row `highlighted`.
