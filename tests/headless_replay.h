@@ -32,27 +32,14 @@ inline replay_outcome replay_through(replaying_backend &replayer, const std::fun
                                      const std::function<void()> &at_poll = nullptr)
 {
     replay_outcome out;
-    bool summarised = false;
-    auto summarise = [&] {
-        if (summarised)
-            return;
-        out.summary = summarise_run(replayer.frames(), replayer.where().poll);
-        summarised = true;
-    };
     platform_backend &before = platform();
-    forget_run();
-    replayer.after_poll = [&] {
-        observe_run();
-        if (at_poll)
-            at_poll();
-    };
-    replayer.before_stop = summarise;
-    platform_select(&replayer);
-    run();
-    summarise();
-    platform_select(&before);
-    replayer.after_poll = nullptr;
-    replayer.before_stop = nullptr;
+    {
+        run_watch watch(replayer, at_poll);
+        platform_select(&replayer);
+        run();
+        out.summary = watch.summary();
+        platform_select(&before);
+    }
     out.complete = replayer.reached_end() && !replayer.ran_past_end();
     out.wrong_second = replayer.first_wrong_second();
     return out;

@@ -3,6 +3,7 @@
 #include "config/data_paths.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -483,4 +484,30 @@ std::string replaying_backend::data_path(const char *name)
     std::string path;
     game_call([&] { path = desktop_data_path(name); });
     return path;
+}
+
+run_watch::run_watch(counting_backend &run, std::function<void()> at_poll) : run(run), at_poll(std::move(at_poll))
+{
+    forget_run();
+    run.after_poll = [this] {
+        observe_run();
+        if (this->at_poll)
+            this->at_poll();
+    };
+    run.before_stop = [this] { summary(); };
+}
+
+run_watch::~run_watch()
+{
+    run.after_poll = nullptr;
+    run.before_stop = nullptr;
+}
+
+const run_summary &run_watch::summary()
+{
+    if (!summarised) {
+        summarised_as = summarise_run(run.frames(), run.where().poll);
+        summarised = true;
+    }
+    return summarised_as;
 }

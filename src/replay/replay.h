@@ -120,6 +120,28 @@ protected:
     bool calling = false;       // between a call's start and its end
 };
 
+// A run watched as the program watches it: the campaign observed after every
+// poll (then `at_poll`), the summary taken once, as the library stops or,
+// where it did not, when asked. The hooks are let go with the watch.
+class run_watch {
+public:
+    explicit run_watch(counting_backend &run, std::function<void()> at_poll = nullptr);
+    ~run_watch();
+    run_watch(const run_watch &) = delete;
+    run_watch &operator=(const run_watch &) = delete;
+
+    // The summary: taken now, unless it was taken already.
+    const run_summary &summary();
+    // Whether the summary was taken (by the library's stop or by summary()).
+    bool taken() const { return summarised; }
+
+private:
+    counting_backend &run;
+    std::function<void()> at_poll;
+    run_summary summarised_as;
+    bool summarised = false;
+};
+
 // How far a recording had come at a frame of an online fight: a rollback
 // to that frame puts the recording back there too.
 struct recording_point {

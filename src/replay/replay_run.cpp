@@ -462,16 +462,7 @@ struct replay_played {
 replay_played play_replay(const replay_request &request, const replay_record &record, replaying_backend &replayer)
 {
     replay_played played;
-    forget_run();
-    replayer.after_poll = observe_run;
-    bool summarised = false;
-    auto finish = [&] {
-        if (summarised)
-            return;
-        played.summary = summarise_run(replayer.frames(), replayer.where().poll);
-        summarised = true;
-    };
-    replayer.before_stop = finish;
+    run_watch watch(replayer);
     platform_select(&replayer);
     played.online = record.online.played && request.online_duel;
     try {
@@ -484,11 +475,9 @@ replay_played play_replay(const replay_request &request, const replay_record &re
         std::fprintf(stderr, "veltrano: %s: the replay stalled: %s\n", request.file.c_str(), stall.what());
         played.stalled = true;
     }
-    if (!played.stalled)
-        finish();
+    if (!played.stalled || watch.taken())
+        played.summary = watch.summary();
     platform_select(nullptr);
-    // The summary is taken: nothing is left to call back into this function.
-    replayer.before_stop = nullptr;
     return played;
 }
 
