@@ -235,27 +235,22 @@ TEST(net_link, inputs_arrive_whole_and_in_order_through_a_lossy_relay)
     }
 }
 
-// The timer on the other side's inputs: silent for nothing while new frames'
-// inputs come, counting from the last new one when the other side's packets
-// go on repeating what it sent.
-TEST(net_link, the_timer_counts_from_the_other_sides_last_new_input)
+// The timer on the last input: silent while inputs come, counting from the
+// last one when the other side goes quiet.
+TEST(net_link, the_timer_counts_from_the_other_sides_last_input)
 {
     pair_of_links links(hello(), hello());
     ASSERT_TRUE(links.host && links.join) << links.problem;
     ASSERT_TRUE(links.settle(3000, link_phase::READY));
     links.host->start_timer();
+    links.join->add_local_input(1);
     for (int i = 0; i < 20; i++) {
-        links.join->add_local_input(static_cast<uint16_t>(i));
         links.join->send_inputs();
         pump_until({links.host.get(), links.join.get()}, nullptr, 10, [] { return false; });
     }
     EXPECT_LT(links.host->silent_for(), 100u);
-    // The joining side's packets keep coming, its frames do not.
-    for (int i = 0; i < 120; i++) {
-        links.join->send_inputs();
-        pump_until({links.host.get(), links.join.get()}, nullptr, 10, [] { return false; });
-    }
-    EXPECT_EQ(links.host->remote_frames(), 20u);
+    // The joining side keeps ENet alive but sends no input.
+    pump_until({links.host.get(), links.join.get()}, nullptr, 1200, [] { return false; });
     EXPECT_GE(links.host->silent_for(), SILENCE_MARK_MS);
     EXPECT_EQ(links.host->phase(), link_phase::READY);
 }

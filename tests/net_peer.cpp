@@ -204,20 +204,6 @@ private:
     std::chrono::steady_clock::time_point probe_time;
 };
 
-// The stage's back end whose rests outside the fights (the explosion, the
-// tally, the winner, the menus) take their time on the machine's clock; a
-// fight's frames stay as fast as the link allows.
-class resting_for_real : public forwarding_backend {
-public:
-    using forwarding_backend::forwarding_backend;
-    void rest(int ms) override
-    {
-        if (!duel_fight_running)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        forwarding_backend::rest(ms);
-    }
-};
-
 void write_result(const std::string &path, const peer_result &r)
 {
     std::ofstream out(path);
@@ -238,7 +224,6 @@ void write_result(const std::string &path, const peer_result &r)
     for (const auto &f : r.fight_frame_times)
         out << "frame " << f.first << " " << f.second << "\n";
     out << "shown " << r.most_shown_per_frame << "\n";
-    out << "ended " << r.ended_us << "\n";
     for (int64_t f : r.held_before)
         out << "held " << f << "\n";
     out << "done\n";
@@ -279,8 +264,6 @@ peer_result read_result(const std::string &path)
             words >> frames >> ms;
             r.latency_frames.push_back(frames);
             r.latency_ms.push_back(ms);
-        } else if (key == "ended") {
-            words >> r.ended_us;
         } else if (key == "shown") {
             words >> r.most_shown_per_frame;
         } else if (key == "held") {
@@ -342,18 +325,8 @@ peer_result read_result(const std::string &path)
         // The time of each new frame of the first fight (its input is taken once).
         const int32_t first_fight = duel_fights_started + 1;
         int shown = 0;   // frames the devices showed since the last new frame
-        net_link &the_link = *link;
-        options.local_source = [&driver, &result, first_fight, &shown, hosting, report_fd, cut_at, &plan, &the_link] {
+        options.local_source = [&driver, &result, first_fight, &shown, hosting, report_fd, cut_at] {
             const uint16_t input = driver.next();
-            if (!hosting && plan.hold_ms > 0 && duel_fight_running && driver.fight_frames_played() == plan.hold_at) {
-                // The game stands still; the link is serviced and the inputs
-                // sent so far go out again and again, as from a game stuck in a loop.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.hold_ms);
-                while (std::chrono::steady_clock::now() < until && the_link.phase() != link_phase::ENDED) {
-                    the_link.send_inputs();
-                    the_link.service(5);
-                }
-            }
             if (hosting && cut_at > 0 && duel_fight_running && driver.fight_frames_played() == cut_at &&
                 write(report_fd, &cut_at, sizeof cut_at) != sizeof cut_at)
                 _exit(1);
@@ -373,8 +346,6 @@ peer_result read_result(const std::string &path)
         };
         options.pace = plan.realtime;
         int markers = 0;
-        if (hosting && plan.leave_while_waiting)
-            options.waiting_source = [&markers]() -> uint16_t { return markers > 0 ? LEAVE_CHORD : 0; };
         auto frame_due = std::chrono::steady_clock::now();
         const bool realtime = plan.realtime;
         stage.platform.on_frame = [&markers, &frame_due, realtime, &shown](BITMAP *scr) {
@@ -415,14 +386,7 @@ peer_result read_result(const std::string &path)
             setenv("TMPDIR", plan.join_tmpdir.c_str(), 1);
         online_outcome out;
         if (stage.ready())
-            stage.run([&] {
-                resting_for_real real_rests(stage.platform);
-                platform_backend &devices = plan.real_rests ? static_cast<platform_backend &>(real_rests) : stage.platform;
-                out = play_online_duels(*link, devices, options);
-            });
-        result.ended_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+            stage.run([&] { out = play_online_duels(*link, stage.platform, options); });
         if (recorder) {
             // The program shows its line after the online duel: the run ends
             // at a call after the last poll (an end at a poll is one left inside it).

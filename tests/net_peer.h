@@ -35,10 +35,6 @@ struct peer_plan {
     int stall_at = 0;         // > 0: this many fight frames in, the host's machine stalls for stall_ms
     int stall_ms = 0;
     bool join_stalls = false; // the joining machine stalls instead
-    int hold_at = 0;          // > 0: this many fight frames in, the joining side's game stands still for
-    int hold_ms = 0;          // hold_ms while its link goes on sending its last inputs (until the link ends)
-    bool leave_while_waiting = false;   // the host's player holds B, X, Y and A once its waiting marker shows
-    bool real_rests = false;  // the game's rests outside the fights last their time on the machine's clock
     int desync_after = 0;     // > 0: from this many fight frames in, the joining side's second player
                               // has one defence less than the host's: the two states differ
     std::string join_tmpdir;  // not empty: the joining side's TMPDIR (where it sets out the slot files)
@@ -70,7 +66,6 @@ struct peer_result {
     // last frame once more (held back), by their number in the fight.
     std::vector<int64_t> held_before;
     std::vector<std::string> log;         // the lines the side warned, as its log.txt holds them
-    int64_t ended_us = 0;                 // when its online duel ended (the clock of fight_frame_times)
 };
 
 // A side's recording played back on a stage of its own, as --replay does.

@@ -243,13 +243,10 @@ void net_link::handle_packet(ENetPeer *from, int channel, const uint8_t *data, s
             drop("inputs before the greeting");
             return;
         }
-        const size_t had = remote.size();
+        last_heard = enet_time_get();
         for (size_t i = 0; i < packet.inputs.size(); i++)
             if (packet.first_frame + i == remote.size())
                 remote.push_back(packet.inputs[i]);
-        // The other side advanced: its silence, if any, is over.
-        if (remote.size() > had)
-            last_advance = enet_time_get();
         if (packet.ack > local_acked)
             local_acked = packet.ack < local.size() ? packet.ack : static_cast<uint32_t>(local.size());
         return;
@@ -400,10 +397,10 @@ void net_link::end(const std::string &line)
 void net_link::start_timer()
 {
     timer_running = true;
-    last_advance = enet_time_get();
+    last_heard = enet_time_get();
 }
 
 uint32_t net_link::silent_for() const
 {
-    return timer_running ? enet_time_get() - last_advance : 0;
+    return timer_running ? enet_time_get() - last_heard : 0;
 }

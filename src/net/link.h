@@ -18,10 +18,7 @@
 // the digests differed go on channel 0.
 //
 // ENet's own timeout is far longer than a game can wait: the link keeps its
-// own timer on the other side's inputs, from the last time they advanced (a
-// frame's input arrived that this side did not have): a side whose packets
-// keep coming but whose game stands still is as silent as one that sends
-// nothing. Packets that are not
+// own timer on the last input packet that arrived. Packets that are not
 // ours, cut short, too long or on no channel of ours are dropped and counted.
 
 #include "config/network_choice.h"   // DEFAULT_NET_PORT, the port when no other is given
@@ -92,7 +89,7 @@ public:
     uint32_t remote_frames() const { return static_cast<uint32_t>(remote.size()); }
     uint16_t remote_input(uint32_t frame) const { return remote[frame]; }
     // A packet of every input of this side the other has not acknowledged
-    // (the last one again when all are: the other side hears this one's acknowledgement).
+    // (the last one again when all are: the other's timer hears it).
     void send_inputs();
 
     void send_digest(uint32_t frame, uint64_t digest);
@@ -118,10 +115,9 @@ public:
 
     // ENet's clock, in milliseconds.
     uint32_t now() const;
-    // Milliseconds since the other side's inputs last advanced (0 before the first poll of the game).
+    // Milliseconds since the other side's last input packet arrived (0 before the first poll of the game).
     uint32_t silent_for() const;
-    // Starts the timer on the other side's inputs from now: the game's first
-    // poll, and this side's own rests (the other side rests alike).
+    // Starts the timer on the other side's inputs: the game's first poll.
     void start_timer();
 
     // Packets dropped, and the line for the log ("" when none).
@@ -152,7 +148,7 @@ private:
     bool has_their_state = false;
     net_state their_state_sent;        // the other side's state where the digests differed
     bool timer_running = false;
-    uint32_t last_advance = 0;         // when a frame's input of the other side last arrived
+    uint32_t last_heard = 0;
     uint64_t dropped_count = 0;
     std::vector<std::pair<std::string, uint64_t>> dropped_by_kind;
 };

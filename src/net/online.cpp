@@ -322,7 +322,6 @@ online_outcome play_online_duels(net_link &link, platform_backend &devices, cons
     duel_slots_shared = false;
     session.at_lockstep_poll = [&slots] { slots.at_poll(); };
     session.local_source = options.local_source;
-    session.waiting_source = options.waiting_source;
     session.pace = options.pace;
     uint32_t marker_shown = 0;
     waiting_marker_strip marker;

@@ -22,7 +22,6 @@
 struct online_options {
     int input_delay = 0;                       // frames this side's input is held back in a fight
     std::function<uint16_t()> local_source;    // this side's input word at each frame; null: the person
-    std::function<uint16_t()> waiting_source;  // with a local_source, its word while waiting for the other side
     bool pace = true;                          // keep the frame counts together in real time
     bool markers = true;                       // show the "waiting for the other player" marker
     // A recorded run: the recorder the game calls, and the back end below it

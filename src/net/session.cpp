@@ -270,12 +270,9 @@ void net_session::wait_a_little()
         last_send = link.now();
     }
     check_link();
-    // The player may leave meanwhile as at any poll: the window's close
-    // button, the leave chord in a fight.
+    // The window stays alive meanwhile: its close button, the person's keys.
     if (!local_source)
-        leave_on_chord(poll_devices(net.wrapped(), 0).bits);
-    else if (waiting_source)
-        leave_on_chord(waiting_source());
+        net.wrapped().poll_joystick();
     const uint32_t silent = link.silent_for();
     if (silent >= SILENCE_MARK_MS && waiting_marker)
         waiting_marker(static_cast<int>((SILENCE_END_MS - silent + 999) / 1000));
@@ -283,9 +280,6 @@ void net_session::wait_a_little()
 
 void net_session::keep_alive()
 {
-    // Both sides rest at the same places of the game: the other side's
-    // inputs standing still meanwhile are no silence.
-    link.start_timer();
     if (link.now() - last_send >= 10) {
         link.send_inputs();
         last_send = link.now();

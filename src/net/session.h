@@ -27,10 +27,9 @@
 // finds the difference in what arrived, if not yet by itself); each waits up
 // to STATE_WAIT_MS for the other's, logs it as the other side's, and leaves.
 //
-// The game ends by net_game_over, thrown from a poll, a wait or a rest: the
-// other side left or went silent for SILENCE_END_MS (its inputs did not
-// advance, though its packets may come), the states differed, or this side's
-// player held B, X, Y and A in a fight, waiting or not.
+// The game ends by net_game_over, thrown from a poll or a rest: the other
+// side left or went silent for SILENCE_END_MS, the states differed, or this
+// side's player held B, X, Y and A in a fight.
 
 #include "net/fight_state.h"
 #include "net/link.h"
@@ -82,9 +81,6 @@ public:
     // This side's input word at each new frame, in the first player's layout.
     // Null: the person, from the devices of the wrapped back end.
     std::function<uint16_t()> local_source;
-    // With a local_source: this side's input word while a poll waits for the
-    // other side (the leave chord in it ends the game as at a poll). Null: nothing.
-    std::function<uint16_t()> waiting_source;
     // Called while a poll waits for the other side, with the whole seconds
     // left before the game gives up on it (it has been silent a second or more).
     std::function<void(int seconds_left)> waiting_marker;
